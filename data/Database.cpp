@@ -1,0 +1,247 @@
+#include "Database.h"
+
+#include "DatabaseKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+QVariant QueryResult::value(int row, int column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= columns.size())
+        return QVariant();
+    return rows.at(row).value(column);
+}
+
+Database::~Database()
+{
+    close();
+}
+
+Database::Database(Database&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+{
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Database::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}
+
+bool Database::open(const QString& path, const QString& passphrase)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return fail(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
+    if (!file.isFile())
+        return fail(QStringLiteral("数据库路径不是文件：%1").arg(QDir::toNativeSeparators(path)));
+    return openWith(path, passphrase, SQLITE_OPEN_READWRITE);
+}
+
+bool Database::create(const QString& path, const QString& passphrase)
+{
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("数据库文件已经存在：%1").arg(QDir::toNativeSeparators(path)));
+    return openWith(path, passphrase, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Database::openWith(const QString& path, const QString& passphrase, int flags)
+{
+    close();
+    m_path = path;
+    m_error.clear();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, DatabaseBusyTimeoutMs);
+    const QByteArray key = rawDatabaseKey(passphrase);
+    sqlite3_key(m_db, key.constData(), int(key.size()));
+    // The key is only checked when the first page is read.
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(m_db);
+        const QString reason = code == SQLITE_NOTADB
+                                   ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符")
+                                   : QString::fromUtf8(sqlite3_errmsg(m_db));
+        close();
+        return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    }
+    return true;
+}
+
+std::optional<QueryResult> Database::query(const QString& sql, const QVariantList& params)
+{
+    if (!m_db) {
+        fail(QStringLiteral("数据库没有打开"));
+        return std::nullopt;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return std::nullopt;
+    }
+    Statement statement(raw);
+    if (!statement) { // only blanks or a comment
+        return QueryResult{};
+    }
+    const int parameterCount = sqlite3_bind_parameter_count(raw);
+    if (parameterCount != params.size()) {
+        fail(QStringLiteral("语句需要 %1 个参数，得到 %2 个").arg(parameterCount).arg(params.size()));
+        return std::nullopt;
+    }
+    for (int i = 0; i < parameterCount; ++i) {
+        if (bindValue(raw, i + 1, params.at(i)) != SQLITE_OK) {
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            return std::nullopt;
+        }
+    }
+    QueryResult result;
+    const int columnCount = sqlite3_column_count(raw);
+    result.columns.reserve(columnCount);
+    for (int c = 0; c < columnCount; ++c)
+        result.columns.append(QString::fromUtf8(sqlite3_column_name(raw, c)));
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            return std::nullopt;
+        }
+        QVariantList row;
+        row.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c)
+            row.append(columnValue(raw, c));
+        result.rows.append(std::move(row));
+    }
+    return result;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params)
+{
+    return query(sql, params).has_value();
+}
+
+bool Database::execScript(const QString& sql)
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库没有打开"));
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        m_error = QString::fromUtf8(message);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Database::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+QString Database::cipherVersion()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return {};
+    }
+    QString version;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    return version;
+}

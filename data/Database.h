@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3;
+
+// The rows a query returned. Column names are the names or aliases as written in the SELECT.
+// Each value's type is its SQLite storage class: double for REAL, qlonglong for INTEGER,
+// QString for TEXT, QByteArray for BLOB and a null QVariant for NULL.
+class QueryResult
+{
+public:
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+    int rowCount() const { return int(rows.size()); }
+    int columnCount() const { return int(columns.size()); }
+    int columnIndex(const QString& name) const { return int(columns.indexOf(name)); }
+    // Null when the row or column does not exist.
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const { return value(row, columnIndex(column)); }
+};
+
+// One connection to an encrypted database file. Every value goes in as a bound parameter,
+// never as SQL text. Every connection waits for a busy lock instead of failing with
+// "database is locked", so Quillmere and a running Dravenor can share the file.
+class Database
+{
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+
+    // Opens an existing database file with the passphrase. A missing file is never created.
+    // Returns false and sets errorString() (which names the file) when the file is missing,
+    // is not a database, or was encrypted with another key.
+    bool open(const QString& path, const QString& passphrase);
+    // Creates a new, empty encrypted database file; fails when the file already exists.
+    bool create(const QString& path, const QString& passphrase);
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+
+    // Runs one statement. Returns nullopt and sets errorString() when it fails.
+    std::optional<QueryResult> query(const QString& sql, const QVariantList& params = {});
+    // Runs one statement that returns no rows. Returns false and sets errorString() when it fails.
+    bool exec(const QString& sql, const QVariantList& params = {});
+    // Runs a script of several statements without parameters (schema, seed).
+    bool execScript(const QString& sql);
+
+    bool transaction() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    bool commit() { return exec(QStringLiteral("COMMIT")); }
+    bool rollback() { return exec(QStringLiteral("ROLLBACK")); }
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+    sqlite3* handle() const { return m_db; }
+
+    // The SQLCipher version the library reports, empty when the linked library is not SQLCipher.
+    static QString cipherVersion();
+
+private:
+    bool openWith(const QString& path, const QString& passphrase, int flags);
+    bool fail(const QString& message);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_error;
+};
+
+// Milliseconds a connection waits for another connection's lock before giving up.
+inline constexpr int DatabaseBusyTimeoutMs = 10000;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Every setting of both programs with its default. Dravenor takes no options on its command line,
+// so the environment is the one channel for settings:
+//   QUILLMERE_HOME          program folder (default: the folder of the running executable)
+//   QUILLMERE_DB_KEY        database passphrase (default: the key built from the shipped scrambled text)
+//   QUILLMERE_RANKING_URL   base address of the two fund-ranking pages
+//   QUILLMERE_UPDATE_URL    base address of the update server that publishes the version file
+class Settings
+{
+public:
+    static Settings fromEnvironment();
+
+    // Absolute, canonical, always ending in '/'.
+    QString programFolder;
+    QString databaseKey;
+    QUrl rankingBaseUrl;
+    QUrl updateServerUrl;
+
+    QString databasePath() const { return programFolder + QStringLiteral("jijindata.rdlc"); }
+    QString fileInProgramFolder(const QString& name) const { return programFolder + name; }
+};
+
+inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
+inline constexpr const char* DefaultUpdateServerUrl = "http://www.quillmere.cn";

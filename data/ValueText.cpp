@@ -1,0 +1,118 @@
+#include "ValueText.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// Length of the numeric prefix of text starting at `start`, 0 when there is none.
+qsizetype numberPrefixLength(const QString& text, qsizetype start)
+{
+    qsizetype i = start;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+            ++j;
+        qsizetype exponentDigits = 0;
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
+            ++j;
+            ++exponentDigits;
+        }
+        if (exponentDigits > 0)
+            i = j;
+    }
+    return i - start;
+}
+
+qsizetype firstNonBlank(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    return i;
+}
+
+} // namespace
+
+double leadingNumber(const QString& text)
+{
+    const qsizetype start = firstNonBlank(text);
+    const qsizetype length = numberPrefixLength(text, start);
+    if (length == 0)
+        return 0.0;
+    const double value = QStringView(text).mid(start, length).toDouble();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+bool isNumberText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && numberPrefixLength(trimmed, 0) == trimmed.size();
+}
+
+QString plainNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        // Write exponent forms out in full, keeping 15 significant digits.
+        const int magnitude = value == 0.0 ? 0 : int(std::floor(std::log10(std::fabs(value))));
+        const int decimals = std::clamp(14 - magnitude, 0, 340);
+        text = QString::number(value, 'f', decimals);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+qint64 roundHalfEven(double value)
+{
+    return qint64(std::nearbyint(value)); // the default rounding mode is to nearest, ties to even
+}
+
+QString recordDateTime(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime parseRecordDateTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!moment.isValid())
+        moment = QDateTime(QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return moment;
+}
+
+QString twoDecimals(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}

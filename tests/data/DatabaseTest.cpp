@@ -1,0 +1,167 @@
+#include "Database.h"
+#include "DatabaseKey.h"
+#include "TestDatabase.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DatabaseTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linkedLibraryIsSqlCipher()
+    {
+        QVERIFY(!Database::cipherVersion().isEmpty());
+    }
+
+    void shippedFileIsEncrypted()
+    {
+        QFile shipped(QStringLiteral(QUILLMERE_SEED_DATABASE));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QVERIFY(!shipped.read(16).startsWith("SQLite format 3"));
+        QVERIFY(QFile::exists(QStringLiteral(QUILLMERE_BIN_DIR "/jijindata.rdlc")));
+    }
+
+    void shippedFileHoldsSeedRows()
+    {
+        TestDatabase fixture;
+        QVERIFY(fixture.isValid());
+        const QueryResult banben = fixture.query(QStringLiteral("select help, gaikuangurl from banben"));
+        QCOMPARE(banben.rowCount(), 1);
+        QCOMPARE(banben.value(0, QStringLiteral("help")).toInt(), 0);
+        QVERIFY(banben.value(0, QStringLiteral("gaikuangurl")).toString().contains(QStringLiteral("{$jjdm$}")));
+        const QueryResult formula =
+            fixture.query(QStringLiteral("select jiyi from quanzhongcan where code=?"), {QStringLiteral("默认股票型")});
+        QCOMPARE(formula.value(0, 0).toString(), QStringLiteral("默认股票型"));
+        QVERIFY(fixture.query(QStringLiteral("select neirong from help")).rowCount() >= 3);
+        QVERIFY(!fixture.query(QStringLiteral("select * from shaijijinurl")).isEmpty());
+        QVERIFY(!fixture.query(QStringLiteral("select * from jijinleibie")).isEmpty());
+    }
+
+    void boundTextRoundTrips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("single quote") << QStringLiteral("O'Neil's 基金");
+        QTest::newRow("sql in text") << QStringLiteral("x'); drop table guanzhub; --");
+        QTest::newRow("double quote") << QStringLiteral("\"引号\"");
+        QTest::newRow("empty") << QString(QLatin1String(""));
+    }
+    void boundTextRoundTrips()
+    {
+        QFETCH(QString, text);
+        TestDatabase fixture;
+        QVERIFY(fixture.exec(QStringLiteral("insert into guanzhub (code, name) values (?, ?)"), {text, text}));
+        const QueryResult found =
+            fixture.query(QStringLiteral("select name from guanzhub where code=?"), {text});
+        QCOMPARE(found.rowCount(), 1);
+        QCOMPARE(found.value(0, 0).toString(), text);
+        QCOMPARE(fixture.query(QStringLiteral("select count(*) from sqlite_master where name='guanzhub'")).value(0, 0),
+                 QVariant(qlonglong(1)));
+    }
+
+    void valuesKeepTheirStorageClass()
+    {
+        TestDatabase fixture;
+        QVERIFY(fixture.exec(
+            QStringLiteral("insert into newguizongb (code, unitvalue, leibie, name) values (?, ?, ?, NULL)"),
+            {QStringLiteral("000001"), 1.5, 2}));
+        const QueryResult row = fixture.query(
+            QStringLiteral("select code as 基金代码, unitvalue as 单位净值, leibie, name, 5 as whole from newguizongb"));
+        QCOMPARE(row.columns, (QStringList{QStringLiteral("基金代码"), QStringLiteral("单位净值"),
+                                           QStringLiteral("leibie"), QStringLiteral("name"), QStringLiteral("whole")}));
+        QCOMPARE(row.value(0, 0).typeId(), QMetaType::QString);
+        QCOMPARE(row.value(0, 1).typeId(), QMetaType::Double);
+        QCOMPARE(row.value(0, 2).typeId(), QMetaType::LongLong);
+        QVERIFY(row.value(0, 3).isNull());
+        QCOMPARE(row.value(0, 4).typeId(), QMetaType::LongLong);
+    }
+
+    void badFilesAreRefusedAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("wrong key") << QByteArray() << QStringLiteral("another-key");
+        QTest::newRow("not a database") << QByteArray("just some text, no database here\n").repeated(200)
+                                        << defaultDatabaseKey();
+        QTest::newRow("plain sqlite header") << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
+                                             << defaultDatabaseKey();
+    }
+    void badFilesAreRefusedAndKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        TestDatabase fixture;
+        if (!content.isEmpty()) {
+            QFile file(fixture.path());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        QFile before(fixture.path());
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        Database db;
+        QVERIFY(!db.open(fixture.path(), key));
+        QVERIFY(!db.isOpen());
+        QVERIFY2(db.errorString().contains(fixture.path()), qPrintable(db.errorString()));
+
+        QFile after(fixture.path());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+    }
+
+    void missingFileIsNotCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("jijindata.rdlc"));
+        Database db;
+        QVERIFY(!db.open(path, defaultDatabaseKey()));
+        QVERIFY(db.errorString().contains(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void failedStatementReportsError()
+    {
+        TestDatabase fixture;
+        Database db = fixture.open();
+        QVERIFY(!db.query(QStringLiteral("select nosuchcolumn from banben")).has_value());
+        QVERIFY(db.errorString().contains(QStringLiteral("nosuchcolumn")));
+        QVERIFY(!db.exec(QStringLiteral("select ?"), {}));
+    }
+
+    void unscramblerSwapsPairs_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("stored text") << QStringLiteral("h7bkq3nu0zexpa");
+        QTest::newRow("every digit and letter") << QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+        QTest::newRow("outside the table") << QStringLiteral("-_.!中");
+    }
+    void unscramblerSwapsPairs()
+    {
+        QFETCH(QString, input);
+        const QString once = unscrambleKey(input);
+        QCOMPARE(once.size(), input.size());
+        QCOMPARE(unscrambleKey(once), input.toLower());
+    }
+
+    void unscramblerIsAPairingOfAllThirtySixCharacters()
+    {
+        const QString all = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+        const QString mapped = unscrambleKey(all);
+        QCOMPARE(QSet<QChar>(mapped.begin(), mapped.end()).size(), 36);
+        for (int i = 0; i < all.size(); ++i) {
+            QVERIFY(mapped[i] != all[i]);
+            QVERIFY(all.contains(mapped[i]));
+        }
+        QCOMPARE(unscrambleKey(QStringLiteral("ABC")), unscrambleKey(QStringLiteral("abc")));
+        QCOMPARE(unscrambleKey(QStringLiteral("-中")), QStringLiteral("-中"));
+        QCOMPARE(defaultDatabaseKey().size(), 14);
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabaseTest)
+#include "DatabaseTest.moc"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Prompt.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// A prompt for tests: records every box it was asked to show and answers from queues.
+// With an empty queue a question is answered Cancel and an input box is cancelled.
+class ScriptedPrompt : public Prompt
+{
+public:
+    enum class Kind { Notice, Question, Input };
+    struct Shown {
+        Kind kind;
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+    };
+
+    void notice(const QString& text, Icon icon = Icon::Exclamation) override
+    {
+        shown.append({Kind::Notice, text, QString(), icon});
+    }
+    bool question(const QString& text) override
+    {
+        shown.append({Kind::Question, text, QString(), Icon::Information});
+        return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
+    }
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override
+    {
+        Q_UNUSED(defaultText);
+        shown.append({Kind::Input, text, title, Icon::None});
+        return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+    }
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Shown& box : shown)
+            all.append(box.text);
+        return all;
+    }
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+
+    QList<Shown> shown;
+    QQueue<bool> questionAnswers;
+    QQueue<std::optional<QString>> inputAnswers;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Prompt.h"
+
+class QWidget;
+
+// The real prompt: modal QMessageBox and QInputDialog boxes with the program's title.
+class MessageBoxPrompt : public Prompt
+{
+public:
+    explicit MessageBoxPrompt(QString title);
+
+    void notice(const QString& text, Icon icon = Icon::Exclamation) override;
+    bool question(const QString& text) override;
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
+
+private:
+    QWidget* parentWindow() const;
+
+    QString m_title;
+};
