@@ -1,0 +1,145 @@
+#include "ResultGrid.h"
+
+#include "Look.h"
+#include "SessionValues.h"
+#include "ValueText.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSet>
+
+ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new ResultModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setDefaultSectionSize(twipsToPixels(1200));
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
+        emit pressedOnRow(0);
+        flipSortDirection();
+        sortByHeader(column);
+    });
+}
+
+void ResultGrid::setColumnWidthTwips(int column, int twips)
+{
+    if (twips <= 0) {
+        setColumnHidden(column, true);
+        return;
+    }
+    setColumnHidden(column, false);
+    setColumnWidth(column, twipsToPixels(twips));
+}
+
+void ResultGrid::setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu)
+{
+    m_session = session;
+    m_pickColumns = columns;
+    m_contextMenu = contextMenu;
+}
+
+void ResultGrid::setCurrentGridRow(int gridRow)
+{
+    if (gridRow <= 0) {
+        clearSelection();
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    selectRow(gridRow - 1);
+}
+
+void ResultGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const int gridRow = index.isValid() ? index.row() + 1 : -1;
+    if (gridRow > 0)
+        emit pressedOnRow(gridRow);
+    if (event->button() == Qt::LeftButton)
+        flipSortDirection();
+    if (event->button() == Qt::RightButton && gridRow > 0) {
+        pickRow(gridRow, event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ResultGrid::flipSortDirection()
+{
+    m_sortState->paixu = m_sortState->paixu == 1 ? 2 : 1;
+}
+
+void ResultGrid::sortByHeader(int column)
+{
+    setUpdatesEnabled(false);
+    m_model->sortRows(column, m_sortState->paixu == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    setUpdatesEnabled(true);
+}
+
+void ResultGrid::pickRow(int gridRow, const QPoint& globalPosition)
+{
+    selectRow(gridRow - 1);
+    if (m_session) {
+        if (m_pickColumns.code >= 0)
+            m_session->selectedCode = text(gridRow, m_pickColumns.code).trimmed();
+        if (m_pickColumns.name >= 0)
+            m_session->selectedName = text(gridRow, m_pickColumns.name).trimmed();
+        if (m_pickColumns.purchaseId >= 0)
+            m_session->selectedPurchaseId = qint64(leadingNumber(text(gridRow, m_pickColumns.purchaseId)));
+    }
+    if (m_contextMenu)
+        m_contextMenu->popup(globalPosition);
+}
+
+void FillGrid(const QueryResult& result, ResultGrid* grid, int firstColumn)
+{
+    grid->resultModel()->fill(result, firstColumn);
+}
+
+void fillResultGrid(ResultGrid* grid, const QueryResult& result, const QString& serialHeader)
+{
+    grid->setUpdatesEnabled(false);
+    FillGrid(result, grid, 1);
+    grid->setText(0, 0, serialHeader);
+    grid->setColumnWidthTwips(0, 500);
+    grid->setUpdatesEnabled(true);
+}
+
+void setRowColorWeeklyGain(ResultGrid* grid)
+{
+    constexpr int WeeklyGainColumn = 7;
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        const QString text = grid->text(row, WeeklyGainColumn);
+        if (isNumberText(text) && leadingNumber(text) > 0)
+            grid->resultModel()->setCellForeground(row, WeeklyGainColumn, GainRed);
+    }
+    grid->setCurrentGridRow(0);
+}
+
+bool setRowColorWatchList(ResultGrid* grid, Database& db)
+{
+    const auto watched = db.query(QStringLiteral("select code as code  FROM guanzhub "));
+    if (!watched)
+        return false;
+    QSet<QString> codes;
+    for (const QVariantList& row : watched->rows)
+        codes.insert(row.value(0).toString().trimmed());
+    if (!codes.isEmpty()) {
+        for (int row = 1; row < grid->gridRowCount(); ++row) {
+            if (codes.contains(grid->text(row, 1).trimmed()))
+                grid->resultModel()->setRowBackground(row, WatchedOrange);
+        }
+    }
+    grid->setCurrentGridRow(0);
+    return true;
+}

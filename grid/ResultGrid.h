@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ResultModel.h"
+
+#include <QTableView>
+
+class Database;
+class QMenu;
+struct SessionValues;
+
+// The sort direction a window's grids share: 0 before the first click, then 1 ascending, 2 descending.
+struct GridSortState {
+    int paixu = 0;
+};
+
+// Which columns a right-click row pick stores into the session values; -1 stores nothing.
+struct PickColumns {
+    int code = 1;
+    int name = 2;
+    int purchaseId = -1;
+};
+
+// A result grid: header row, serial column, query columns. A left click anywhere flips the window's
+// sort direction; a click on the header row then sorts by the clicked column. A right click on a
+// data row selects it, stores the picked values and pops up the window's context menu.
+class ResultGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit ResultGrid(QWidget* parent = nullptr);
+
+    ResultModel* resultModel() const { return m_model; }
+    // Grid coordinates: row 0 is the header row, data rows start at 1.
+    QString text(int gridRow, int column) const { return m_model->text(gridRow, column); }
+    void setText(int gridRow, int column, const QString& text) { m_model->setText(gridRow, column, text); }
+    int gridRowCount() const { return m_model->gridRowCount(); }
+    int gridColumnCount() const { return m_model->columnCount(); }
+
+    // A width of 0 hides the column.
+    void setColumnWidthTwips(int column, int twips);
+    void setSortState(GridSortState* state) { m_sortState = state; }
+    void setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu);
+    // Makes the row current (0 clears the current row).
+    void setCurrentGridRow(int gridRow);
+
+signals:
+    // Any mouse button pressed over the grid; gridRow is the row under the pointer (0 for the header).
+    void pressedOnRow(int gridRow);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void flipSortDirection();
+    void sortByHeader(int column);
+    void pickRow(int gridRow, const QPoint& globalPosition);
+
+    ResultModel* m_model;
+    GridSortState m_ownSortState;
+    GridSortState* m_sortState = &m_ownSortState;
+    SessionValues* m_session = nullptr;
+    PickColumns m_pickColumns;
+    QMenu* m_contextMenu = nullptr;
+};
+
+// Fills the grid from the result with the result's columns from firstColumn on (see ResultModel::fill).
+void FillGrid(const QueryResult& result, ResultGrid* grid, int firstColumn = 1);
+
+// The way every window fills a result grid: drawing off, FillGrid, header of column 0, width of column
+// 0 of 500 twips, drawing on.
+void fillResultGrid(ResultGrid* grid, const QueryResult& result, const QString& serialHeader = QStringLiteral("序号"));
+
+// Weekly-gain colouring: the 周增长率 cell (column 7) of every data row whose value reads as a number
+// greater than 0 turns red.
+void setRowColorWeeklyGain(ResultGrid* grid);
+
+// Watch-list highlight: every data row whose code (column 1, trimmed) is in the watch list gets an
+// orange background. Returns false and leaves the grid as it is when the watch list cannot be read.
+bool setRowColorWatchList(ResultGrid* grid, Database& db);
+
+inline const QColor GainRed(255, 0, 0);
+inline const QColor WatchedOrange(255, 165, 0);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QStringList>
+
+// The cells of a result grid. The header row (row 0 of the grid) is the model's horizontal header;
+// data row r of the grid (1-based) is model row r - 1. Column 0 holds the serial number.
+class ResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Replaces everything with the rows of the result: the headers are "序号" and the result's column
+    // names from firstColumn on; a REAL value shows as "##0.00" aligned right and bottom, any other
+    // value as its text, a null as an empty cell.
+    void fill(const QueryResult& result, int firstColumn);
+    // Empties the text of every cell; rows and columns stay.
+    void clearTexts();
+
+    // Grid coordinates: row 0 is the header row.
+    QString text(int gridRow, int column) const;
+    void setText(int gridRow, int column, const QString& text);
+    int gridRowCount() const { return int(m_rows.size()) + 1; }
+    int columnCount() const { return int(m_headers.size()); }
+
+    void setCellForeground(int gridRow, int column, const QColor& color);
+    void setRowBackground(int gridRow, const QColor& color);
+
+    // Sorts the data rows by the column, whole rows moving: cells that read as numbers compare as
+    // numbers and come before cells that do not, which compare as text.
+    void sortRows(int column, Qt::SortOrder order);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    struct Row {
+        QStringList texts;
+        quint64 rightAligned = 0; // bit per column (the first 64 columns)
+        QList<QColor> foregrounds; // empty, or one entry per column (invalid = default)
+        QColor background;
+    };
+
+    QStringList m_headers;
+    QList<Row> m_rows;
+};
