@@ -19,6 +19,8 @@ public:
     virtual void closeFormByName(const QString& name) = 0;
     // Closes any open window of that name, then builds and shows a fresh one.
     virtual void openForm(const QString& name) = 0;
+    // Brings an open window of that name to the front, keeping its state; opens one when none is open.
+    virtual void showForm(const QString& name) = 0;
     // Builds and shows one more window of that name, leaving open ones alone. Returns it (or null
     // when no window of that name is known).
     virtual QWidget* openAnotherForm(const QString& name) = 0;

@@ -1,0 +1,25 @@
+#include "FundProfileAction.h"
+
+#include "AppContext.h"
+
+QString fundProfileUrl(const QString& urlTemplate, const QString& code)
+{
+    QString url = urlTemplate;
+    return url.replace(QStringLiteral("{$jjdm$}"), code, Qt::CaseSensitive);
+}
+
+void viewFundProfile(const AppContext& context)
+{
+    auto db = context.openDatabase();
+    if (!db)
+        return;
+    const auto settings = db->query(QStringLiteral("select gaikuangurl FROM banben"));
+    if (!settings) {
+        context.prompt.notice(db->errorString());
+        return;
+    }
+    context.session.pendingInfoUrl =
+        fundProfileUrl(settings->value(0, QStringLiteral("gaikuangurl")).toString(), context.session.selectedCode);
+    db->close();
+    context.host.showForm(QStringLiteral("Form15"));
+}
