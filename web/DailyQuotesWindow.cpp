@@ -23,7 +23,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-namespace {
+namespace
+{
 
 constexpr int SuggestionListWidthTwips = 2655;
 
@@ -160,8 +161,7 @@ void DailyQuotesWindow::showSuggestions(const QStringList& suggestions)
 {
     m_suggestions->clear();
     const QPoint findBoxBottomLeft = m_findBox->mapTo(this, QPoint(0, m_findBox->height()));
-    m_suggestions->setGeometry(findBoxBottomLeft.x(), findBoxBottomLeft.y(),
-                               twipsToPixels(SuggestionListWidthTwips),
+    m_suggestions->setGeometry(findBoxBottomLeft.x(), findBoxBottomLeft.y(), twipsToPixels(SuggestionListWidthTwips),
                                twipsToPixels(suggestionListHeightTwips(int(suggestions.size()))));
     m_suggestions->addItems(suggestions);
     m_suggestions->show();

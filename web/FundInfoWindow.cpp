@@ -13,7 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // An address of 2 characters or fewer is what an empty or unusable profile template leaves.
 constexpr int ShortestPendingAddress = 3;
@@ -64,7 +65,8 @@ FundInfoWindow::FundInfoWindow(AppContext& context, QWidget* parent)
     // The engine's own back and forward commands know when the history allows them.
     QAction* backCommand = m_browser->pageAction(QWebEnginePage::Back);
     QAction* forwardCommand = m_browser->pageAction(QWebEnginePage::Forward);
-    connect(backCommand, &QAction::changed, this, [this, backCommand] { m_back->setEnabled(backCommand->isEnabled()); });
+    connect(backCommand, &QAction::changed, this,
+            [this, backCommand] { m_back->setEnabled(backCommand->isEnabled()); });
     connect(forwardCommand, &QAction::changed, this,
             [this, forwardCommand] { m_forward->setEnabled(forwardCommand->isEnabled()); });
     connect(m_browser, &BrowserView::documentCompleted, this, &FundInfoWindow::showCompletedPage);

@@ -4,7 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-namespace {
+namespace
+{
 
 // The page's text as the find range counts it: the text nodes of the body in document order,
 // leaving out scripts and style sheets, with where each node starts in the joined text.
@@ -146,8 +147,9 @@ QString findScript(const QString& text, int skip, bool advance)
     } catch (e) {
     }
     return true;
-})JS") + QStringLiteral("(%1[0], %2, %3)")
-                                                      .arg(jsonArgument(text))
-                                                      .arg(skip)
-                                                      .arg(advance ? QLatin1String("true") : QLatin1String("false"));
+}))JS") +
+           QStringLiteral("(%1[0], %2, %3)")
+               .arg(jsonArgument(text))
+               .arg(skip)
+               .arg(advance ? QLatin1String("true") : QLatin1String("false"));
 }

@@ -2,7 +2,8 @@
 
 #include "Database.h"
 
-namespace {
+namespace
+{
 
 std::optional<PageSettings> readPageSettings(Database& db, const QString& sql)
 {

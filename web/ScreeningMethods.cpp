@@ -3,7 +3,8 @@
 #include "Database.h"
 #include "ValueText.h"
 
-namespace {
+namespace
+{
 
 const QString EntrySeparator = QStringLiteral("   ");
 constexpr int PrefixWithoutSeparator = 100;
@@ -40,9 +41,8 @@ qint64 methodRowNumber(const QString& text)
 
 std::optional<QString> methodAddress(Database& db, const QString& text)
 {
-    const auto result =
-        db.query(QStringLiteral("select rowid as ID,name,shaijijinurl FROM shaijijinurl where rowid=?"),
-                 {methodRowNumber(text)});
+    const auto result = db.query(QStringLiteral("select rowid as ID,name,shaijijinurl FROM shaijijinurl where rowid=?"),
+                                 {methodRowNumber(text)});
     if (!result)
         return std::nullopt;
     return result->isEmpty() ? text : methodOfRow(*result, 0).url;

@@ -2,7 +2,8 @@
 
 #include "Database.h"
 
-namespace {
+namespace
+{
 
 constexpr int TwipsPerFund = 150;
 constexpr int TwipsAroundFunds = 330;
