@@ -111,8 +111,23 @@ QDateTime parseRecordDateTime(const QString& text)
 
 QString twoDecimals(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
+    // Grids format hundreds of thousands of cells, so the common case avoids the general formatter.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return QString::number(value, 'f', 2);
+    const long long cents = std::llround(value * 100.0);
+    unsigned long long remaining = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    char digits[32];
+    int start = int(sizeof digits);
+    digits[--start] = char('0' + remaining % 10);
+    remaining /= 10;
+    digits[--start] = char('0' + remaining % 10);
+    remaining /= 10;
+    digits[--start] = '.';
+    do {
+        digits[--start] = char('0' + remaining % 10);
+        remaining /= 10;
+    } while (remaining != 0);
+    if (cents < 0)
+        digits[--start] = '-';
+    return QString::fromLatin1(digits + start, qsizetype(sizeof digits) - start);
 }
