@@ -1,6 +1,6 @@
 -- Seed content of the shipped database.
 INSERT INTO banben (jijinshuju, help, gaikuangurl, gkgundong, rihqurl, hqgundong)
-VALUES (NULL, 0, 'https://fund.eastmoney.com/{$jjdm$}.html', 300, 'https://fund.eastmoney.com/fund.html', 200);
+VALUES (NULL, 0, 'https://fundf10.eastmoney.com/jbgk_{$jjdm$}.html', 300, 'https://fund.eastmoney.com/fund.html', 200);
 
 -- The default formula carries the formula editor's initial weights: the ticked periods with their
 -- boxes' values, the unticked two- and three-year periods as 0.
@@ -23,8 +23,8 @@ INSERT INTO help (neirong) VALUES
 在“已购基金管理”中可以记录每笔购买，并用计算公式估算赎回时的收益。建议定期使用“数据管理”→“备份数据库”保存您的数据。');
 
 INSERT INTO shaijijinurl (name, shaijijinurl) VALUES
-('基金筛选：晨星评级', 'https://www.morningstar.cn/fundselect/default.aspx'),
-('基金筛选：天天基金网', 'https://fund.eastmoney.com/daogou/'),
+('基金评级：多家机构评级', 'https://fund.eastmoney.com/data/fundrating.html'),
+('基金导购：天天基金网', 'https://fund.eastmoney.com/daogou/'),
 ('基金排行：开放式基金', 'https://fund.eastmoney.com/data/fundranking.html');
 
 INSERT INTO jijinleibie (namestr, leibie) VALUES
