@@ -6,12 +6,13 @@
 #include "FundInfoWindow.h"
 #include "WebProfile.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 BrowserPage::BrowserPage(AppContext& context, QObject* parent)
     : QWebEnginePage(webProfile(), parent), m_context(context)
-{
-}
+{}
 
 void BrowserPage::showText(const QString& text)
 {
@@ -54,8 +55,11 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& mes
 bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message)
 {
     Q_UNUSED(securityOrigin);
-    Q_UNUSED(message);
-    return false;
+    // The engine asks its leave-this-page question through here too; unanswered it would keep the
+    // user on any page that objects to being left.
+    return message ==
+           QCoreApplication::translate(
+               "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,

@@ -5,7 +5,8 @@
 struct AppContext;
 
 // The page of every browser in the program's windows. It is silent (a page's alert, confirm and
-// prompt boxes are never shown: confirm and prompt answer Cancel), it goes only to the addresses
+// prompt boxes are never shown: confirm and prompt answer Cancel, and a page that asks before it
+// is left is left), it goes only to the addresses
 // isNavigableUrl() allows, and a page's request for a new window opens a new fund information
 // window "Form15" whose page is handed back to the engine.
 class BrowserPage : public QWebEnginePage

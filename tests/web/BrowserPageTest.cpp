@@ -11,8 +11,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 const QByteArray LinkStyle = "style=\"position:absolute;left:0;top:0;width:300px;height:60px;display:block\"";
 
@@ -41,6 +40,7 @@ private slots:
     void linkToNewWindowOpensFundInfoWindow();
     void scriptWindowOpensFundInfoWindow();
     void scriptDialogsAreSilent();
+    void pageThatObjectsToBeingLeftIsLeft();
     void refusedAddresses_data();
     void refusedAddresses();
     void linkToAnotherProgramIsRefused();
@@ -71,6 +71,12 @@ void BrowserPageTest::initTestCase()
     m_server.setPage(QStringLiteral("/popup.html"),
                      "<html><head><title>Popup_page</title></head><body>popup</body></html>");
     m_server.setPage(QStringLiteral("/pending.html"), "<html><head><title>Pending</title></head><body>p</body></html>");
+    m_server.setPage(QStringLiteral("/keep.html"),
+                     "<html><head><title>Keep</title></head><body onclick=\"document.title='touched'\">"
+                     "<div " +
+                         LinkStyle +
+                         ">keep</div><script>window.addEventListener('beforeunload',"
+                         " function (e) { e.preventDefault(); e.returnValue = 'stay'; });</script></body></html>");
     m_server.setPage(QStringLiteral("/dialogs.html"),
                      "<html><head><title>before</title></head><body><script>"
                      "alert('a'); var c = confirm('b'); var p = prompt('c', 'd');"
@@ -145,6 +151,21 @@ void BrowserPageTest::scriptDialogsAreSilent()
 {
     openView(QStringLiteral("/dialogs.html"));
     QTRY_COMPARE(m_view->title(), QStringLiteral("after false null"));
+}
+
+void BrowserPageTest::pageThatObjectsToBeingLeftIsLeft()
+{
+    openView(QStringLiteral("/keep.html"));
+    // The engine asks before leaving only a page the user has touched.
+    QTRY_VERIFY(m_view->focusProxy());
+    QTest::qWait(200);
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(40, 20));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("touched"));
+
+    QVERIFY(m_view->navigate(m_server.url(QStringLiteral("/popup.html"))));
+
+    QTRY_COMPARE(m_view->url(), m_server.url(QStringLiteral("/popup.html")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("Popup_page"));
 }
 
 void BrowserPageTest::refusedAddresses_data()
