@@ -95,7 +95,7 @@ void DailyQuotesWindow::paintEvent(QPaintEvent* event)
 void DailyQuotesWindow::startBrowser()
 {
     m_browser = new BrowserView(m_context, this);
-    m_layout->takeAt(m_layout->count() - 1);
+    delete m_layout->takeAt(m_layout->count() - 1);
     m_layout->addWidget(m_browser, 1);
     m_suggestions->raise();
 
