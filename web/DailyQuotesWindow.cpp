@@ -23,8 +23,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-namespace
-{
+namespace {
 
 constexpr int SuggestionListWidthTwips = 2655;
 
@@ -121,7 +120,8 @@ void DailyQuotesWindow::startBrowser()
         m_browser->showText(db.errorString());
     } else if (const auto settings = quotesPageSettings(db)) {
         m_browser->setScrollOffset(settings->scrollOffset);
-        m_browser->navigate(addressFromText(settings->address));
+        if (!m_browser->navigate(addressFromText(settings->address)))
+            m_browser->showText(QStringLiteral("不是网页地址：%1").arg(settings->address));
     } else {
         m_browser->showText(db.errorString());
     }

@@ -32,12 +32,17 @@ private slots:
     void draggingASelectionFillsTheFindBox();
     void backgroundClickHidesTheList();
     void loadFailureShowsTheReason();
+    void addressThatIsNoWebPageShowsTheReason();
 
 private:
     void openWindow(const QString& path);
     void watchFunds(int count);
     QString selectedElementId();
-    template <typename Widget> Widget* control(const QString& name) const { return m_window->findChild<Widget*>(name); }
+    template <typename Widget>
+    Widget* control(const QString& name) const
+    {
+        return m_window->findChild<Widget*>(name);
+    }
     QLineEdit* findBox() const { return control<QLineEdit>(QStringLiteral("Text1")); }
     QListWidget* suggestions() const { return control<QListWidget>(QStringLiteral("List1")); }
 
@@ -280,6 +285,19 @@ void DailyQuotesWindowTest::loadFailureShowsTheReason()
                     .contains(QStringLiteral("jijindata.rdlc")));
     QVERIFY(m_fixture->prompt.shown.isEmpty());
     QVERIFY(m_fixture->desktop.started.isEmpty());
+}
+
+void DailyQuotesWindowTest::addressThatIsNoWebPageShowsTheReason()
+{
+    QVERIFY(m_fixture->database.exec(QStringLiteral("UPDATE banben SET rihqurl = 'file:///etc/hostname'")));
+    m_window = std::make_unique<DailyQuotesWindow>(m_fixture->context);
+    QSignalSpy started(m_window.get(), &DailyQuotesWindow::browserStarted);
+    m_window->show();
+    QVERIFY(started.wait(10000));
+
+    QTRY_COMPARE(runScript(m_window->browser()->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+                     .toString(),
+                 QStringLiteral("不是网页地址：file:///etc/hostname"));
 }
 
 QTEST_MAIN(DailyQuotesWindowTest)
