@@ -51,8 +51,8 @@ MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session
     connect(m_versionCheck, &VersionCheck::newerVersionFound, this, &MainWindow::announceNewVersion);
 
     buildMenus();
-    m_tray = new TrayIcon(this, m_trayMenu, [this] { return m_lastState; },
-                          QSize(twipsToPixels(14070), twipsToPixels(9900)), this);
+    const auto lastState = [this] { return m_lastState; };
+    m_tray = new TrayIcon(this, m_trayMenu, lastState, QSize(twipsToPixels(14070), twipsToPixels(9900)), this);
 }
 
 void MainWindow::buildMenus()

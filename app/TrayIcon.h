@@ -22,8 +22,7 @@ class TrayIcon : public QObject
 public:
     // lastState answers the window's last state other than minimised (0 normal, 2 maximised);
     // normalSize is the window's size when it is restored from maximised.
-    TrayIcon(QWidget* window, QMenu* menu, std::function<int()> lastState, QSize normalSize,
-             QObject* parent = nullptr);
+    TrayIcon(QWidget* window, QMenu* menu, std::function<int()> lastState, QSize normalSize, QObject* parent = nullptr);
 
     // Whether the desktop has a notification area; without one a hidden window could not come back.
     static bool isAvailable();

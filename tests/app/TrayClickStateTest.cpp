@@ -32,22 +32,21 @@ private slots:
     {
         using A = TrayWindowAction;
         QTest::addColumn<QList<Click>>("clicks");
-        QTest::newRow("first click hides even a visible window")
-            << QList<Click>{{VisibleMaximised, A::Hide, -1}};
+        QTest::newRow("first click hides even a visible window") << QList<Click>{{VisibleMaximised, A::Hide, -1}};
         QTest::newRow("second click brings it back maximised")
             << QList<Click>{{VisibleMaximised, A::Hide, -1}, {Hidden, A::ShowMaximised, 1}};
         QTest::newRow("after the menu hid it, the first click hides again")
             << QList<Click>{{Hidden, A::Hide, -1}, {Hidden, A::ShowMaximised, 1}};
         QTest::newRow("shown by other means, a click only resets the state")
-            << QList<Click>{{VisibleMaximised, A::Hide, -1}, {VisibleNormal, A::None, 1},
-                            {VisibleNormal, A::Hide, -1}};
+            << QList<Click>{{VisibleMaximised, A::Hide, -1}, {VisibleNormal, A::None, 1}, {VisibleNormal, A::Hide, -1}};
         QTest::newRow("minimised window returns to its last state")
             << QList<Click>{{VisibleMinimised, A::Hide, -1}, {HiddenMinimised, A::ShowLastState, 1}};
         QTest::newRow("minimised by the user while the state is -1")
             << QList<Click>{{VisibleMaximised, A::Hide, -1}, {VisibleMinimised, A::ShowLastState, 1}};
-        QTest::newRow("long run keeps alternating")
-            << QList<Click>{{VisibleMaximised, A::Hide, -1}, {Hidden, A::ShowMaximised, 1},
-                            {VisibleMaximised, A::Hide, -1}, {Hidden, A::ShowMaximised, 1}};
+        QTest::newRow("long run keeps alternating") << QList<Click>{{VisibleMaximised, A::Hide, -1},
+                                                                    {Hidden, A::ShowMaximised, 1},
+                                                                    {VisibleMaximised, A::Hide, -1},
+                                                                    {Hidden, A::ShowMaximised, 1}};
     }
     void leftClicksAlternate()
     {

@@ -1,8 +1,8 @@
+#include "TrayIcon.h"
 #include "MainWindow.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
-#include "TrayIcon.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "LocalHttpServer.h"
 #include "VersionCheck.h"
+#include "LocalHttpServer.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -64,16 +64,18 @@ private slots:
         QTest::newRow("blanks, case and quotes")
             << QByteArray("\xEF\xBB\xBF [quillmere] \n  BanBen = 8.8 \nDOWNURL=\"https://d.example/a,b?x=1%20\"\n")
             << 8.8 << QStringLiteral("https://d.example/a,b?x=1%20");
-        QTest::newRow("trailing text after the number") << QByteArray("[Quillmere]\nbanben=9.1beta\n") << 9.1 << QString();
+        QTest::newRow("trailing text after the number")
+            << QByteArray("[Quillmere]\nbanben=9.1beta\n") << 9.1 << QString();
         QTest::newRow("garbage reads 0") << QByteArray("[Quillmere]\nbanben=new\n") << 0.0 << QString();
-        QTest::newRow("other section only") << QByteArray("[Other]\nbanben=9\ndownurl=http://x.example/\n") << 0.0
-                                            << QString();
-        QTest::newRow("first section wins") << QByteArray("[Quillmere]\nbanben=9\n[Other]\nbanben=10\n") << 9.0
-                                            << QString();
+        QTest::newRow("other section only")
+            << QByteArray("[Other]\nbanben=9\ndownurl=http://x.example/\n") << 0.0 << QString();
+        QTest::newRow("first section wins")
+            << QByteArray("[Quillmere]\nbanben=9\n[Other]\nbanben=10\n") << 9.0 << QString();
         QTest::newRow("error page") << QByteArray("<html><body><h1>404 Not Found</h1></body></html>") << 0.0
                                     << QString();
         QTest::newRow("empty") << QByteArray() << 0.0 << QString();
-        QTest::newRow("local code page") << QByteArray("[Quillmere]\nbanben=9\ndownurl=http://d.example/\xCF\xC2\xD4\xD8\n")
+        QTest::newRow("local code page") << QByteArray(
+                                                "[Quillmere]\nbanben=9\ndownurl=http://d.example/\xCF\xC2\xD4\xD8\n")
                                          << 9.0 << QStringLiteral("http://d.example/下载");
     }
     void versionFileIsRead()
@@ -119,17 +121,17 @@ private slots:
                                << VersionCheck::Outcome::NewerVersion << true;
         QTest::newRow("same") << LocalHttpServer::response(200, "OK", "[Quillmere]\nbanben=8.7\n") << 8.7
                               << VersionCheck::Outcome::UpToDate << true;
-        QTest::newRow("8.10 is older than 8.7")
-            << LocalHttpServer::response(200, "OK", "[Quillmere]\nbanben=8.10\n") << 8.7
-            << VersionCheck::Outcome::UpToDate << true;
+        QTest::newRow("8.10 is older than 8.7") << LocalHttpServer::response(200, "OK", "[Quillmere]\nbanben=8.10\n")
+                                                << 8.7 << VersionCheck::Outcome::UpToDate << true;
         QTest::newRow("not a version file") << LocalHttpServer::response(200, "OK", "<html>welcome</html>", "text/html")
                                             << 8.7 << VersionCheck::Outcome::UpToDate << true;
         QTest::newRow("error page") << LocalHttpServer::response(404, "Not Found", "<html>404</html>", "text/html")
                                     << 8.7 << VersionCheck::Outcome::Failed << false;
-        QTest::newRow("server error") << LocalHttpServer::response(500, "Internal Server Error", "[Quillmere]\nbanben=9\n")
+        QTest::newRow("server error") << LocalHttpServer::response(500, "Internal Server Error",
+                                                                   "[Quillmere]\nbanben=9\n")
                                       << 8.7 << VersionCheck::Outcome::Failed << false;
-        QTest::newRow("oversized") << LocalHttpServer::response(200, "OK", "[Quillmere]\nbanben=9\n" +
-                                                                               QByteArray(70 * 1024, ';'))
+        QTest::newRow("oversized") << LocalHttpServer::response(200, "OK",
+                                                                "[Quillmere]\nbanben=9\n" + QByteArray(70 * 1024, ';'))
                                    << 8.7 << VersionCheck::Outcome::Failed << false;
     }
     void checkAgainstServer()
