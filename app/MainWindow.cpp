@@ -29,8 +29,8 @@ std::function<void()> MainWindow::openFresh(const QString& form)
     return [this, form] { openForm(form); };
 }
 
-MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session, Desktop& desktop,
-                       FormCatalog forms, QWidget* parent)
+MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session, Desktop& desktop, FormCatalog forms,
+                       QWidget* parent)
     : QMainWindow(parent), m_context{std::move(settings), prompt, session, *this, desktop}, m_forms(std::move(forms)),
       m_workingArea(new QMdiArea(this))
 {
@@ -244,7 +244,8 @@ QWidget* MainWindow::openAnotherForm(const QString& name)
 
 void MainWindow::openHelp()
 {
-    m_context.desktop.openUrl(QUrl::fromLocalFile(m_context.settings.fileInProgramFolder(QStringLiteral("Quillmere帮助.html"))));
+    m_context.desktop.openUrl(
+        QUrl::fromLocalFile(m_context.settings.fileInProgramFolder(QStringLiteral("Quillmere帮助.html"))));
 }
 
 void MainWindow::announceNewVersion(const QString& downloadAddress)

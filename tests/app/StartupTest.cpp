@@ -25,6 +25,21 @@ QWidget* topLevel(const QString& name)
     return nullptr;
 }
 
+// A program folder of its own and a Quillmere started in it.
+struct Started {
+    explicit Started(const QString& setup = QString())
+    {
+        if (!setup.isEmpty())
+            fixture.exec(setup);
+    }
+    QuillmereApp::Outcome start() { return app.start(); }
+
+    TestDatabase fixture;
+    ScriptedPrompt prompt;
+    RecordingDesktop desktop;
+    QuillmereApp app{fixture.settings(), prompt, desktop, FormCatalog{}};
+};
+
 void closeTopLevels()
 {
     const auto windows = QApplication::topLevelWidgets();
@@ -47,26 +62,22 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("window");
-        QTest::newRow("tips on") << QStringLiteral("update banben set help=0")
-                                 << int(QuillmereApp::Outcome::Tips) << QStringLiteral("Form6");
-        QTest::newRow("tips off") << QStringLiteral("update banben set help=1")
-                                  << int(QuillmereApp::Outcome::Splash) << QStringLiteral("frmSplash");
-        QTest::newRow("no settings row") << QStringLiteral("delete from banben")
-                                         << int(QuillmereApp::Outcome::Tips) << QStringLiteral("Form6");
+        QTest::newRow("tips on") << QStringLiteral("update banben set help=0") << int(QuillmereApp::Outcome::Tips)
+                                 << QStringLiteral("Form6");
+        QTest::newRow("tips off") << QStringLiteral("update banben set help=1") << int(QuillmereApp::Outcome::Splash)
+                                  << QStringLiteral("frmSplash");
+        QTest::newRow("no settings row") << QStringLiteral("delete from banben") << int(QuillmereApp::Outcome::Tips)
+                                         << QStringLiteral("Form6");
     }
     void firstWindowFollowsTheTipsSetting()
     {
         QFETCH(QString, setup);
         QFETCH(int, outcome);
         QFETCH(QString, window);
-        TestDatabase fixture;
-        QVERIFY(fixture.exec(setup));
-        ScriptedPrompt prompt;
-        RecordingDesktop desktop;
-        QuillmereApp app(fixture.settings(), prompt, desktop, FormCatalog{});
-        QCOMPARE(int(app.start()), outcome);
+        Started quillmere(setup);
+        QCOMPARE(int(quillmere.start()), outcome);
         QVERIFY(topLevel(window));
-        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(quillmere.prompt.shown.isEmpty());
     }
 
     void secondCopyIsRefused()
@@ -104,11 +115,8 @@ private slots:
 
     void splashOpensTheMainWindowAfterASecond()
     {
-        TestDatabase fixture;
-        QVERIFY(fixture.exec(QStringLiteral("update banben set help=1")));
-        ScriptedPrompt prompt;
-        RecordingDesktop desktop;
-        QuillmereApp app(fixture.settings(), prompt, desktop, FormCatalog{});
+        Started quillmere(QStringLiteral("update banben set help=1"));
+        QuillmereApp& app = quillmere.app;
         app.start();
         QTest::qWait(500);
         QVERIFY(!app.mainWindow());
@@ -126,11 +134,8 @@ private slots:
     void keyOrClickOnTheSplashEndsTheProgram()
     {
         QFETCH(bool, click);
-        TestDatabase fixture;
-        QVERIFY(fixture.exec(QStringLiteral("update banben set help=1")));
-        ScriptedPrompt prompt;
-        RecordingDesktop desktop;
-        QuillmereApp app(fixture.settings(), prompt, desktop, FormCatalog{});
+        Started quillmere(QStringLiteral("update banben set help=1"));
+        QuillmereApp& app = quillmere.app;
         app.start();
         QWidget* splash = topLevel(QStringLiteral("frmSplash"));
         QVERIFY(splash);
@@ -145,13 +150,10 @@ private slots:
 
     void tipsPageThroughAndLeadToTheSplash()
     {
-        TestDatabase fixture;
-        QVERIFY(fixture.exec(QStringLiteral("delete from help")));
+        Started quillmere(QStringLiteral("delete from help"));
+        TestDatabase& fixture = quillmere.fixture;
         QVERIFY(fixture.exec(QStringLiteral("insert into help (neirong) values ('一'), ('二'), ('三')")));
-        ScriptedPrompt prompt;
-        RecordingDesktop desktop;
-        QuillmereApp app(fixture.settings(), prompt, desktop, FormCatalog{});
-        QCOMPARE(app.start(), QuillmereApp::Outcome::Tips);
+        QCOMPARE(quillmere.start(), QuillmereApp::Outcome::Tips);
         QWidget* tips = topLevel(QStringLiteral("Form6"));
         QVERIFY(tips);
         auto* page = tips->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
@@ -181,11 +183,9 @@ private slots:
     {
         QFETCH(bool, ticked);
         QFETCH(int, help);
-        TestDatabase fixture;
-        ScriptedPrompt prompt;
-        RecordingDesktop desktop;
-        QuillmereApp app(fixture.settings(), prompt, desktop, FormCatalog{});
-        app.start();
+        Started quillmere;
+        TestDatabase& fixture = quillmere.fixture;
+        quillmere.start();
         QWidget* tips = topLevel(QStringLiteral("Form6"));
         QVERIFY(tips);
         tips->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(ticked);
@@ -196,12 +196,8 @@ private slots:
 
     void emptyTipsTableShowsAnEmptyPageWhoseNextDoesNothing()
     {
-        TestDatabase fixture;
-        QVERIFY(fixture.exec(QStringLiteral("delete from help")));
-        ScriptedPrompt prompt;
-        RecordingDesktop desktop;
-        QuillmereApp app(fixture.settings(), prompt, desktop, FormCatalog{});
-        app.start();
+        Started quillmere(QStringLiteral("delete from help"));
+        quillmere.start();
         QWidget* tips = topLevel(QStringLiteral("Form6"));
         QVERIFY(tips);
         QVERIFY(tips->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText().isEmpty());
