@@ -138,9 +138,6 @@ void MainWindow::load()
     if (const QScreen* screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
-    // Hidden in the tray, the main window is not the last window any more: a message box closed
-    // meanwhile must not end the program. Closing the main window ends it.
-    QApplication::setQuitOnLastWindowClosed(false);
     m_tray->install();
     if (!writeStartMarker(m_context.settings.fileInProgramFolder(QStringLiteral("read.ini"))))
         qWarning("read.ini in the program folder could not be written");
