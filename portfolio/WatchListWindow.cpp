@@ -81,7 +81,6 @@ void WatchListWindow::changeAttentionLevel()
     }
     m_context.session.selectedCode = code;
     auto* dialog = new AttentionLevelDialog(m_context, code, this);
-    dialog->setWindowFlag(Qt::Dialog);
     dialog->show();
 }
 
