@@ -138,8 +138,10 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, DatabaseBusyTimeoutMs);
-    const QByteArray key = rawDatabaseKey(passphrase);
-    sqlite3_key(m_db, key.constData(), int(key.size()));
+    if (!passphrase.isEmpty()) {
+        const QByteArray key = rawDatabaseKey(passphrase);
+        sqlite3_key(m_db, key.constData(), int(key.size()));
+    }
     // The key is only checked when the first page is read.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(m_db);
