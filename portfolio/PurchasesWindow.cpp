@@ -31,18 +31,21 @@ QLabel* makeLabel(const QString& text, QWidget* parent, const QString& name = QS
     return label;
 }
 
-QLineEdit* makeBox(const QString& name, QWidget* parent)
+// The calculator's controls keep their design widths, so the window fits its design size.
+QLineEdit* makeBox(const QString& name, int widthTwips, QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setMinimumWidth(twipsToPixels(1000));
+    box->setFixedWidth(twipsToPixels(widthTwips));
     return box;
 }
 
-DropDownComboBox* makeDateBox(const QString& name, const QStringList& items, const QString& text, QWidget* parent)
+DropDownComboBox* makeDateBox(const QString& name, int widthTwips, const QStringList& items, const QString& text,
+                              QWidget* parent)
 {
     auto* box = new DropDownComboBox(parent);
     box->setObjectName(name);
+    box->setFixedWidth(twipsToPixels(widthTwips));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
@@ -55,19 +58,22 @@ DropDownComboBox* makeDateBox(const QString& name, const QStringList& items, con
 
 PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
-      m_menu(new QMenu(QStringLiteral("快捷菜单"), this)), m_amount(makeBox(QStringLiteral("Text1"), this)),
-      m_subscriptionFee(makeBox(QStringLiteral("Text2"), this)), m_buyValue(makeBox(QStringLiteral("Text3"), this)),
-      m_sellValue(makeBox(QStringLiteral("Text4"), this)), m_redemptionFee(makeBox(QStringLiteral("Text5"), this)),
-      m_amountAgain(makeBox(QStringLiteral("Text6"), this)), m_profit(makeBox(QStringLiteral("Text7"), this)),
-      m_code(makeBox(QStringLiteral("Text8"), this)), m_name(makeBox(QStringLiteral("Text9"), this)),
-      m_year(makeDateBox(QStringLiteral("Combo1"), purchaseYearList(), QStringLiteral("2007"), this)),
-      m_month(makeDateBox(QStringLiteral("Combo2"), purchaseMonthList(), QStringLiteral("01"), this)),
-      m_day(makeDateBox(QStringLiteral("Combo3"), {}, QStringLiteral("01"), this))
+      m_menu(new QMenu(QStringLiteral("快捷菜单"), this)), m_amount(makeBox(QStringLiteral("Text1"), 1000, this)),
+      m_subscriptionFee(makeBox(QStringLiteral("Text2"), 1000, this)),
+      m_buyValue(makeBox(QStringLiteral("Text3"), 1000, this)),
+      m_sellValue(makeBox(QStringLiteral("Text4"), 1000, this)),
+      m_redemptionFee(makeBox(QStringLiteral("Text5"), 1000, this)),
+      m_amountAgain(makeBox(QStringLiteral("Text6"), 1000, this)),
+      m_profit(makeBox(QStringLiteral("Text7"), 1000, this)), m_code(makeBox(QStringLiteral("Text8"), 1000, this)),
+      m_name(makeBox(QStringLiteral("Text9"), 1800, this)),
+      m_year(makeDateBox(QStringLiteral("Combo1"), 1000, purchaseYearList(), QStringLiteral("2007"), this)),
+      m_month(makeDateBox(QStringLiteral("Combo2"), 800, purchaseMonthList(), QStringLiteral("01"), this)),
+      m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, QStringLiteral("01"), this))
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("购买基金管理"));
     applyWindowBackColor(this);
-    resize(twipsToPixels(13500), twipsToPixels(8400));
+    resize(twipsToPixels(11700), twipsToPixels(7800));
 
     m_menu->setObjectName(QStringLiteral("kuaimenu"));
     const auto addItem = [this](const char* name, const QString& caption, auto handler) {
@@ -119,9 +125,11 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
 
     auto* calculateButton = new QPushButton(QStringLiteral("计算"), this);
     calculateButton->setObjectName(QStringLiteral("Command9"));
+    calculateButton->setFixedWidth(twipsToPixels(900));
     connect(calculateButton, &QPushButton::clicked, this, &PurchasesWindow::calculate);
     auto* saveButton = new QPushButton(QStringLiteral("保存"), this);
     saveButton->setObjectName(QStringLiteral("Command1"));
+    saveButton->setFixedWidth(twipsToPixels(900));
     connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
 
     auto* record = new QHBoxLayout;
