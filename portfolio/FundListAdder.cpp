@@ -3,26 +3,17 @@
 #include "ValueText.h"
 #include "WatchList.h"
 
-namespace
-{
-
-const QString WatchListTable = QStringLiteral("guanzhub");
-const QString PurchasesTable = QStringLiteral("goumaib");
-
-} // namespace
-
 FundListAdder::Outcome FundListAdder::addToWatchList(const QString& code, const QString& name, UnknownCodePolicy policy)
 {
-    return add(WatchListTable, code, name, policy);
+    return add(List::WatchList, code, name, policy);
 }
 
 FundListAdder::Outcome FundListAdder::addToPurchases(const QString& code, const QString& name, UnknownCodePolicy policy)
 {
-    return add(PurchasesTable, code, name, policy);
+    return add(List::Purchases, code, name, policy);
 }
 
-FundListAdder::Outcome FundListAdder::add(const QString& table, const QString& code, const QString& name,
-                                          UnknownCodePolicy policy)
+FundListAdder::Outcome FundListAdder::add(List list, const QString& code, const QString& name, UnknownCodePolicy policy)
 {
     m_error.clear();
     if (!m_db.transaction())
@@ -40,7 +31,7 @@ FundListAdder::Outcome FundListAdder::add(const QString& table, const QString& c
             return Outcome::UnknownCode;
         }
     }
-    const std::optional<bool> listed = isListed(table, code);
+    const std::optional<bool> listed = isListed(list, code);
     if (!listed)
         return fail();
     if (*listed) {
@@ -60,7 +51,7 @@ FundListAdder::Outcome FundListAdder::add(const QString& table, const QString& c
 
     const QString date = listEntryDate(m_today);
     bool written = false;
-    if (table == WatchListTable) {
+    if (list == List::WatchList) {
         const QVariant storedName = policy == UnknownCodePolicy::AddToSummary ? QVariant(name) : summary->name;
         written = m_db.exec(QStringLiteral("INSERT INTO  guanzhub(code,name,riqi,guanzhuchd) values(?,?,?,?)"),
                             {code, storedName, date, NewAttentionLevel});
@@ -88,10 +79,11 @@ std::optional<FundListAdder::SummaryRow> FundListAdder::summaryRow(const QString
     return SummaryRow{true, found->value(0, QStringLiteral("name")), found->value(0, QStringLiteral("unitvalue"))};
 }
 
-std::optional<bool> FundListAdder::isListed(const QString& table, const QString& code)
+std::optional<bool> FundListAdder::isListed(List list, const QString& code)
 {
-    // The table name is one of two constants, never user text.
-    const auto found = m_db.query(QStringLiteral("select code  FROM %1 where code=?").arg(table), {code});
+    const auto found = m_db.query(list == List::WatchList ? QStringLiteral("select code  FROM guanzhub where code=?")
+                                                          : QStringLiteral("select code  FROM goumaib where code=?"),
+                                  {code});
     if (!found)
         return std::nullopt;
     return !found->isEmpty();

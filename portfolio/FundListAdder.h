@@ -37,8 +37,10 @@ private:
     };
 
     std::optional<SummaryRow> summaryRow(const QString& code);
-    std::optional<bool> isListed(const QString& table, const QString& code);
-    Outcome add(const QString& table, const QString& code, const QString& name, UnknownCodePolicy policy);
+    enum class List { WatchList, Purchases };
+
+    std::optional<bool> isListed(List list, const QString& code);
+    Outcome add(List list, const QString& code, const QString& name, UnknownCodePolicy policy);
     Outcome fail();
 
     Database& m_db;
