@@ -12,8 +12,7 @@
 QuillmereApp::QuillmereApp(Settings settings, Prompt& prompt, Desktop& desktop, FormCatalog forms)
     : m_settings(std::move(settings)), m_prompt(prompt), m_desktop(desktop), m_forms(std::move(forms)),
       m_instanceLock(m_settings.fileInProgramFolder(QStringLiteral("quillmere.lock")))
-{
-}
+{}
 
 QuillmereApp::~QuillmereApp() = default;
 

@@ -25,7 +25,7 @@ QPixmap splashPicture(const QSize& size)
     painter.setPen(QPen(QColor(0xff, 0xa5, 0x00), 4));
     const int w = size.width();
     const int h = size.height();
-    const QPointF values[] = {{0.05 * w, 0.85 * h}, {0.2 * w, 0.72 * h}, {0.32 * w, 0.78 * h}, {0.47 * w, 0.6 * h},
+    const QPointF values[] = {{0.05 * w, 0.85 * h}, {0.2 * w, 0.72 * h},  {0.32 * w, 0.78 * h}, {0.47 * w, 0.6 * h},
                               {0.6 * w, 0.64 * h},  {0.75 * w, 0.45 * h}, {0.95 * w, 0.35 * h}};
     painter.drawPolyline(values, int(std::size(values)));
     painter.setPen(Qt::white);

@@ -24,5 +24,5 @@ int main(int argc, char** argv)
     const QuillmereApp::Outcome outcome = app.start();
     const int status = application.exec();
     return outcome == QuillmereApp::Outcome::SecondCopy || outcome == QuillmereApp::Outcome::DatabaseUnusable ? 1
-                                                                                                               : status;
+                                                                                                              : status;
 }

@@ -46,8 +46,8 @@ public:
 private:
     struct Row {
         QStringList texts;
-        QList<double> numbers; // each cell's value when it reads as a number, NaN when it does not
-        quint64 rightAligned = 0; // bit per column (the first 64 columns)
+        QList<double> numbers;     // each cell's value when it reads as a number, NaN when it does not
+        quint64 rightAligned = 0;  // bit per column (the first 64 columns)
         QList<QColor> foregrounds; // empty, or one entry per column (invalid = default)
         QColor background;
     };

@@ -62,12 +62,12 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("window");
-        QTest::newRow("tips on") << QStringLiteral("update banben set help=0")
-                                 << int(QuillmereApp::Outcome::Tips) << QStringLiteral("Form6");
-        QTest::newRow("tips off") << QStringLiteral("update banben set help=1")
-                                  << int(QuillmereApp::Outcome::Splash) << QStringLiteral("frmSplash");
-        QTest::newRow("no settings row") << QStringLiteral("delete from banben")
-                                         << int(QuillmereApp::Outcome::Tips) << QStringLiteral("Form6");
+        QTest::newRow("tips on") << QStringLiteral("update banben set help=0") << int(QuillmereApp::Outcome::Tips)
+                                 << QStringLiteral("Form6");
+        QTest::newRow("tips off") << QStringLiteral("update banben set help=1") << int(QuillmereApp::Outcome::Splash)
+                                  << QStringLiteral("frmSplash");
+        QTest::newRow("no settings row") << QStringLiteral("delete from banben") << int(QuillmereApp::Outcome::Tips)
+                                         << QStringLiteral("Form6");
     }
     void firstWindowFollowsTheTipsSetting()
     {

@@ -158,10 +158,10 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("screening and watch list") << 1 << 2 << -1 << QStringLiteral("17") << QStringLiteral("x")
-                                                  << qint64(-5);
-        QTest::newRow("short history: code only") << 1 << -1 << -1 << QStringLiteral("17")
-                                                  << QStringLiteral("earlier") << qint64(-5);
+        QTest::newRow("screening and watch list")
+            << 1 << 2 << -1 << QStringLiteral("17") << QStringLiteral("x") << qint64(-5);
+        QTest::newRow("short history: code only")
+            << 1 << -1 << -1 << QStringLiteral("17") << QStringLiteral("earlier") << qint64(-5);
         QTest::newRow("purchased funds") << 3 << 4 << 1 << QStringLiteral("000002") << QStringLiteral("基金 乙")
                                          << qint64(17);
     }
@@ -237,9 +237,9 @@ private slots:
                              {QStringLiteral(" 000002 "), QStringLiteral("000009")}));
         ResultGrid grid;
         FillGrid(result({QStringLiteral("基金代码")}, {{QStringLiteral("000001")},
-                                                      {QStringLiteral("000002")},
-                                                      {QStringLiteral("00000")},
-                                                      {QStringLiteral("000002 ")}}),
+                                                       {QStringLiteral("000002")},
+                                                       {QStringLiteral("00000")},
+                                                       {QStringLiteral("000002 ")}}),
                  &grid);
         Database db = fixture.open();
         QVERIFY(setRowColorWatchList(&grid, db));
