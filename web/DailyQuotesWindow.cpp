@@ -4,6 +4,7 @@
 #include "BrowserPage.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
+#include "FundListActions.h"
 #include "Look.h"
 #include "PageBridge.h"
 #include "PageScripts.h"
@@ -55,9 +56,6 @@ DailyQuotesWindow::DailyQuotesWindow(AppContext& context, QWidget* parent)
     m_codeBox->setFixedWidth(twipsToPixels(1200));
     m_suggestions->setFixedWidth(twipsToPixels(SuggestionListWidthTwips));
     m_suggestions->hide();
-    // The add actions of the code box come with the portfolio windows.
-    m_addToWatchList->setEnabled(false);
-    m_addToPurchases->setEnabled(false);
 
     auto* topRow = new QHBoxLayout;
     topRow->addWidget(m_findLabel);
@@ -78,6 +76,10 @@ DailyQuotesWindow::DailyQuotesWindow(AppContext& context, QWidget* parent)
     connect(m_findButton, &QPushButton::clicked, this, &DailyQuotesWindow::find);
     connect(m_suggestions, &QListWidget::itemClicked, this, &DailyQuotesWindow::pickSuggestion);
     connect(m_bridge, &PageBridge::selectionDragged, this, &DailyQuotesWindow::takeDraggedText);
+    connect(m_addToWatchList, &QPushButton::clicked, this,
+            [this] { addCodeToWatchList(m_context, m_codeBox->text()); });
+    connect(m_addToPurchases, &QPushButton::clicked, this,
+            [this] { addCodeToPurchases(m_context, m_codeBox->text()); });
 }
 
 void DailyQuotesWindow::paintEvent(QPaintEvent* event)

@@ -31,6 +31,8 @@ private slots:
     void pickingASuggestion();
     void draggingASelectionFillsTheFindBox();
     void backgroundClickHidesTheList();
+    void addingTheFundInTheCodeBox_data();
+    void addingTheFundInTheCodeBox();
     void loadFailureShowsTheReason();
     void addressThatIsNoWebPageShowsTheReason();
 
@@ -298,6 +300,35 @@ void DailyQuotesWindowTest::addressThatIsNoWebPageShowsTheReason()
     QTRY_COMPARE(runScript(m_window->browser()->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
                      .toString(),
                  QStringLiteral("不是网页地址：file:///etc/hostname"));
+}
+
+void DailyQuotesWindowTest::addingTheFundInTheCodeBox_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("加入自选") << "Command2"
+                              << "guanzhub";
+    QTest::newRow("加入已购") << "Command3"
+                              << "goumaib";
+}
+
+void DailyQuotesWindowTest::addingTheFundInTheCodeBox()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, table);
+    QVERIFY(
+        m_fixture->database.exec(QStringLiteral("INSERT INTO newguizongb (code, name) VALUES ('161725', '招商白酒')")));
+    watchFunds(0);
+    openWindow(QStringLiteral("/quotes.html"));
+    control<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral(" 161725 "));
+
+    QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+
+    const QueryResult added = m_fixture->database.query(QStringLiteral("SELECT code, name FROM %1").arg(table));
+    QCOMPARE(added.rowCount(), 1);
+    QCOMPARE(added.value(0, 0).toString(), QStringLiteral("161725"));
+    QCOMPARE(added.value(0, 1).toString(), QStringLiteral("招商白酒"));
+    QCOMPARE(m_fixture->prompt.shown.size(), 1);
 }
 
 QTEST_MAIN(DailyQuotesWindowTest)
