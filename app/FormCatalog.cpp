@@ -1,6 +1,9 @@
 #include "FormCatalog.h"
 
 #include "AboutWindow.h"
+#include "DailyQuotesWindow.h"
+#include "FundInfoWindow.h"
+#include "OtherMethodsWindow.h"
 #include "PurchasesWindow.h"
 #include "WatchListWindow.h"
 
@@ -19,6 +22,9 @@ FormCatalog quillmereForms()
     return {
         {QStringLiteral("Form2"), factory<WatchListWindow>()},
         {QStringLiteral("Form5"), factory<PurchasesWindow>()},
+        {QStringLiteral("Form14"), factory<DailyQuotesWindow>()},
+        {QStringLiteral("Form15"), factory<FundInfoWindow>()},
+        {QStringLiteral("Form17"), factory<OtherMethodsWindow>()},
         {QStringLiteral("Form20"), factory<AboutWindow>()},
     };
 }
