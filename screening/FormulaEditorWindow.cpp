@@ -15,7 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 struct PeriodDesign {
     const char* check;
@@ -128,9 +129,10 @@ void FormulaEditorWindow::buildControls()
 
     auto* note = namedLabel(
         "Label5",
-        QStringLiteral("    使用说明：本筛选法是通过计算指定类型各只基金的总分，通过排名选出前几名最好的基金。"
-                       "计算方法是加权法，即不同阶段的涨幅乘以权重，夏普比率和风险系数也乘以相应权重，"
-                       "再累加起来就是总分。用户可以勾选不同阶段的涨幅纳入计算，修改相应的权重，以适应不同的筛选风格。"),
+        QStringLiteral(
+            "    使用说明：本筛选法是通过计算指定类型各只基金的总分，通过排名选出前几名最好的基金。"
+            "计算方法是加权法，即不同阶段的涨幅乘以权重，夏普比率和风险系数也乘以相应权重，"
+            "再累加起来就是总分。用户可以勾选不同阶段的涨幅纳入计算，修改相应的权重，以适应不同的筛选风格。"),
         this);
     note->setWordWrap(true);
     setLabelColor(note, LabelBrown);

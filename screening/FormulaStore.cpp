@@ -2,7 +2,8 @@
 
 #include "Database.h"
 
-namespace {
+namespace
+{
 
 const QString FormulaColumns = QStringLiteral(
     "select code as code,sannianrate as sannianrate,zhourate as zhourate,yuerate as yuerate,"
@@ -11,8 +12,8 @@ const QString FormulaColumns = QStringLiteral(
 
 QVariantList weightParameters(const FormulaWeights& weights)
 {
-    return {weights.sannianrate, weights.zhourate, weights.yuerate, weights.sanyuerate, weights.liuyuerate,
-            weights.yinianrate,  weights.ernianrate, weights.xiapu, weights.fongxian};
+    return {weights.sannianrate, weights.zhourate,   weights.yuerate, weights.sanyuerate, weights.liuyuerate,
+            weights.yinianrate,  weights.ernianrate, weights.xiapu,   weights.fongxian};
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 QAction* addNamedAction(QMenu* menu, const char* objectName, const QString& text)
 {

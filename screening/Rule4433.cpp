@@ -2,7 +2,8 @@
 
 #include "ValueText.h"
 
-namespace {
+namespace
+{
 
 const std::array<const char*, Rule4433::CategoryCount> CategoryClauses{
     " where fengbi=2 ",
@@ -90,8 +91,7 @@ SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 
             {portion}};
 }
 
-SqlStatement Rule4433::resultStatement(Category category,
-                                       const std::array<std::optional<double>, PeriodCount>& cutOffs)
+SqlStatement Rule4433::resultStatement(Category category, const std::array<std::optional<double>, PeriodCount>& cutOffs)
 {
     SqlStatement statement;
     statement.sql = QStringLiteral("select  distinct code as 基金代码,name as 基金名,unitvalue as 单位净值,"
@@ -110,8 +110,7 @@ SqlStatement Rule4433::resultStatement(Category category,
     return statement;
 }
 
-std::optional<Rule4433::Pass> Rule4433::runPass(Category category,
-                                                const std::array<PeriodChoice, PeriodCount>& periods)
+std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::array<PeriodChoice, PeriodCount>& periods)
 {
     Pass pass;
     pass.category = category;

@@ -60,7 +60,8 @@ public:
     static SqlStatement candidateCountStatement(Category category);
     static SqlStatement cutOffStatement(Period period, Category category, qint64 portion);
     // The funds of the category whose rate is strictly above the cut-off of every period given one.
-    static SqlStatement resultStatement(Category category, const std::array<std::optional<double>, PeriodCount>& cutOffs);
+    static SqlStatement resultStatement(Category category,
+                                        const std::array<std::optional<double>, PeriodCount>& cutOffs);
 
 private:
     Database& m_db;

@@ -17,7 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 struct PeriodDesign {
     const char* check;

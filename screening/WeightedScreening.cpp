@@ -7,7 +7,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 struct CategoryEntry {
     const char16_t* category;
@@ -67,8 +68,7 @@ WeightedScreening::Period WeightedScreening::shortHistoryPeriod(const FormulaWei
     return chosen;
 }
 
-SqlStatement WeightedScreening::rankingStatement(const FormulaWeights& weights, const QString& category,
-                                                 qint64 count)
+SqlStatement WeightedScreening::rankingStatement(const FormulaWeights& weights, const QString& category, qint64 count)
 {
     const QString sql =
         QStringLiteral("select  code as 基金代码,name as 基金名,") + ScoreExpression +

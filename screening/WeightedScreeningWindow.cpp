@@ -15,7 +15,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QLabel* namedLabel(const char* objectName, const QString& text, const QColor& color, QWidget* parent)
 {

@@ -1,16 +1,19 @@
-#include "Database.h"
 #include "FormulaStore.h"
+#include "Database.h"
 #include "TestDatabase.h"
 
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const FormulaWeights SomeWeights{1.5, 2, 3, 4, 5, 6, 7, 8, -9};
 
 QString remembered(const TestDatabase& database)
 {
-    return database.query(QStringLiteral("select jiyi from quanzhongcan where code='默认股票型'")).value(0, 0).toString();
+    return database.query(QStringLiteral("select jiyi from quanzhongcan where code='默认股票型'"))
+        .value(0, 0)
+        .toString();
 }
 
 qint64 rowidOf(const TestDatabase& database, const QString& name)
@@ -128,8 +131,10 @@ void FormulaStoreTest::deleteRemembersDefault_data()
 {
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("the remembered one") << QStringLiteral("B") << QStringList({QStringLiteral("默认股票型"), QStringLiteral("A")});
-    QTest::newRow("another one") << QStringLiteral("A") << QStringList({QStringLiteral("默认股票型"), QStringLiteral("B")});
+    QTest::newRow("the remembered one") << QStringLiteral("B")
+                                        << QStringList({QStringLiteral("默认股票型"), QStringLiteral("A")});
+    QTest::newRow("another one") << QStringLiteral("A")
+                                 << QStringList({QStringLiteral("默认股票型"), QStringLiteral("B")});
     QTest::newRow("a name without formula")
         << QStringLiteral("C") << QStringList({QStringLiteral("默认股票型"), QStringLiteral("A"), QStringLiteral("B")});
 }

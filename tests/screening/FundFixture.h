@@ -29,10 +29,11 @@ inline bool insertFunds(const TestDatabase& database, const QList<FixtureFund>& 
 {
     for (const FixtureFund& fund : funds) {
         const bool inserted = database.exec(
-            QStringLiteral("INSERT INTO newguizongb (code, name, ernianxing, xianping, unitvalue, jinnianrate, zhourate, "
-                           "yuerate, sanyuerate, liuyuerate, yinianrate, ernianrate, sannianrate, zongrate, fongxian, "
-                           "xiapu, leibie, fengbi) VALUES (?, ?, '★★★', '中', 1.2345, 3.5, ?, ?, ?, ?, ?, ?, ?, 88.8, "
-                           "?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO newguizongb (code, name, ernianxing, xianping, unitvalue, jinnianrate, zhourate, "
+                "yuerate, sanyuerate, liuyuerate, yinianrate, ernianrate, sannianrate, zongrate, fongxian, "
+                "xiapu, leibie, fengbi) VALUES (?, ?, '★★★', '中', 1.2345, 3.5, ?, ?, ?, ?, ?, ?, ?, 88.8, "
+                "?, ?, ?, ?)"),
             {fund.code, fund.name, fund.zhourate, fund.yuerate, fund.sanyuerate, fund.liuyuerate, fund.yinianrate,
              fund.ernianrate, fund.sannianrate, fund.fongxian, fund.xiapu, fund.leibie, fund.fengbi});
         if (!inserted)

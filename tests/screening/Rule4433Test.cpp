@@ -1,26 +1,56 @@
-#include "FundFixture.h"
 #include "Rule4433.h"
+#include "FundFixture.h"
 
 #include <QTest>
 
 using Category = Rule4433::Category;
 using Outcome = Rule4433::Outcome;
 
-namespace {
+namespace
+{
 
 // Twelve allocation funds for the initial choices (2y, 1y at 1/4: K = 3; 6m, 3m, 1m at 1/3: K = 4).
 // G01 and G02 lead every period, G03 is third (the 1/4 cut-off) and G04 fourth (the 1/3 cut-off).
 QList<FixtureFund> allocationFunds()
 {
     QList<FixtureFund> funds{
-        {.code = "G01", .yuerate = 9, .sanyuerate = 9, .liuyuerate = 9, .yinianrate = 30, .ernianrate = 50, .leibie = 2},
-        {.code = "G02", .yuerate = 8, .sanyuerate = 8, .liuyuerate = 8, .yinianrate = 40, .ernianrate = 45, .leibie = 2},
-        {.code = "G03", .yuerate = 7, .sanyuerate = 7, .liuyuerate = 7, .yinianrate = 20, .ernianrate = 40, .leibie = 2},
-        {.code = "G04", .yuerate = 6, .sanyuerate = 6, .liuyuerate = 6, .yinianrate = 10, .ernianrate = 35, .leibie = 2},
+        {.code = "G01",
+         .yuerate = 9,
+         .sanyuerate = 9,
+         .liuyuerate = 9,
+         .yinianrate = 30,
+         .ernianrate = 50,
+         .leibie = 2},
+        {.code = "G02",
+         .yuerate = 8,
+         .sanyuerate = 8,
+         .liuyuerate = 8,
+         .yinianrate = 40,
+         .ernianrate = 45,
+         .leibie = 2},
+        {.code = "G03",
+         .yuerate = 7,
+         .sanyuerate = 7,
+         .liuyuerate = 7,
+         .yinianrate = 20,
+         .ernianrate = 40,
+         .leibie = 2},
+        {.code = "G04",
+         .yuerate = 6,
+         .sanyuerate = 6,
+         .liuyuerate = 6,
+         .yinianrate = 10,
+         .ernianrate = 35,
+         .leibie = 2},
     };
     for (int i = 5; i <= 12; ++i) {
-        funds.append({.code = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), .yuerate = 1, .sanyuerate = 1,
-                      .liuyuerate = 1, .yinianrate = 1, .ernianrate = 1, .leibie = 2});
+        funds.append({.code = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')),
+                      .yuerate = 1,
+                      .sanyuerate = 1,
+                      .liuyuerate = 1,
+                      .yinianrate = 1,
+                      .ernianrate = 1,
+                      .leibie = 2});
     }
     return funds;
 }
@@ -31,7 +61,9 @@ QList<FixtureFund> twoYearFunds(const QList<double>& rates, int leibie = 1)
 {
     QList<FixtureFund> funds;
     for (int i = 0; i < rates.size(); ++i) {
-        funds.append({.code = QStringLiteral("F%1").arg(i + 1), .yinianrate = 100.0 - i, .ernianrate = rates[i],
+        funds.append({.code = QStringLiteral("F%1").arg(i + 1),
+                      .yinianrate = 100.0 - i,
+                      .ernianrate = rates[i],
                       .leibie = leibie});
     }
     return funds;
@@ -95,19 +127,18 @@ void Rule4433Test::cutOff_data()
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QStringList>("passed");
 
-    QTest::newRow("equal to cut-off excluded") << QList<double>{50, 40, 40, 30} << QStringLiteral("2") << Outcome::Found
-                                               << QStringList{"F1"};
-    QTest::newRow("no figure sorts last") << QList<double>{0, 50, 40, 30} << QStringLiteral("2") << Outcome::Found
-                                          << QStringList{"F2"};
+    QTest::newRow("equal to cut-off excluded")
+        << QList<double>{50, 40, 40, 30} << QStringLiteral("2") << Outcome::Found << QStringList{"F1"};
+    QTest::newRow("no figure sorts last")
+        << QList<double>{0, 50, 40, 30} << QStringLiteral("2") << Outcome::Found << QStringList{"F2"};
     QTest::newRow("cut-off -100 lets every fund pass")
         << QList<double>{50, 0, 0, 0} << QStringLiteral("2") << Outcome::Found << QStringList{"F1", "F2", "F3", "F4"};
     QTest::newRow("negative cut-off passes funds without figure")
         << QList<double>{-5, -10, 0, -20} << QStringLiteral("2") << Outcome::Found << QStringList{"F1", "F3"};
     QTest::newRow("2.5 rounds to 2") << QList<double>{50, 40, 30, 20} << QStringLiteral("2.5") << Outcome::Found
                                      << QStringList{"F1"};
-    QTest::newRow("3.5 rounds to 4")
-        << QList<double>{120, 110, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10} << QStringLiteral("3.5") << Outcome::Found
-        << QStringList{"F1", "F2"};
+    QTest::newRow("3.5 rounds to 4") << QList<double>{120, 110, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10}
+                                     << QStringLiteral("3.5") << Outcome::Found << QStringList{"F1", "F2"};
     QTest::newRow("all equal") << QList<double>{40, 40, 40, 40} << QStringLiteral("2") << Outcome::NoFund
                                << QStringList{};
     QTest::newRow("K = 0") << QList<double>{50, 40, 30} << QStringLiteral("4") << Outcome::TooFewFunds << QStringList{};
@@ -145,10 +176,21 @@ void Rule4433Test::initialChoices()
     TestDatabase database;
     QVERIFY(insertFunds(database, allocationFunds()));
     // A bond fund and a closed-end allocation fund that would lead their own lists are not candidates.
-    QVERIFY(insertFunds(database, {{.code = "B01", .yuerate = 99, .sanyuerate = 99, .liuyuerate = 99,
-                                    .yinianrate = 99, .ernianrate = 99, .leibie = 3},
-                                   {.code = "C01", .yuerate = 99, .sanyuerate = 99, .liuyuerate = 99,
-                                    .yinianrate = 99, .ernianrate = 99, .leibie = 2, .fengbi = 1}}));
+    QVERIFY(insertFunds(database, {{.code = "B01",
+                                    .yuerate = 99,
+                                    .sanyuerate = 99,
+                                    .liuyuerate = 99,
+                                    .yinianrate = 99,
+                                    .ernianrate = 99,
+                                    .leibie = 3},
+                                   {.code = "C01",
+                                    .yuerate = 99,
+                                    .sanyuerate = 99,
+                                    .liuyuerate = 99,
+                                    .yinianrate = 99,
+                                    .ernianrate = 99,
+                                    .leibie = 2,
+                                    .fengbi = 1}}));
     Database db = database.open();
     Rule4433 rule(db);
     const auto passes = rule.run(Rule4433::Choices::initial());
@@ -160,9 +202,9 @@ void Rule4433Test::initialChoices()
     QCOMPARE(passes->at(1).outcome, Outcome::Found);
     const QueryResult& funds = passes->at(1).funds;
     QCOMPARE(columnTexts(funds, 0), QStringList({"G02", "G01"})); // best one-year rate first
-    QCOMPARE(funds.columns, QStringList({"基金代码", "基金名", "单位净值", "星级评价", "周增长率", "月增长率",
-                                         "六月增长率", "一年增长率", "两年增长率", "风险评价", "总增长率", "今年增长率",
-                                         "yinianrate"}));
+    QCOMPARE(funds.columns,
+             QStringList({"基金代码", "基金名", "单位净值", "星级评价", "周增长率", "月增长率", "六月增长率",
+                          "一年增长率", "两年增长率", "风险评价", "总增长率", "今年增长率", "yinianrate"}));
 }
 
 void Rule4433Test::passesFollowCategoryOrder()

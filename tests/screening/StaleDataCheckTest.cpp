@@ -22,10 +22,10 @@ void StaleDataCheckTest::ageInCalendarDays_data()
     // Today is 2026-12-12 in every row; times of day play no part.
     QTest::newRow("same day") << QVariant(QStringLiteral("2026-12-12 08:00:00")) << false
                               << QStringLiteral("2026-12-12 08:00:00");
-    QTest::newRow("7 days, late evening") << QVariant(QStringLiteral("2026-12-05 23:59:59")) << false
-                                          << QStringLiteral("2026-12-05 23:59:59");
-    QTest::newRow("8 days, just after midnight") << QVariant(QStringLiteral("2026-12-04 00:00:01")) << true
-                                                 << QStringLiteral("2026-12-04 00:00:01");
+    QTest::newRow("7 days, late evening")
+        << QVariant(QStringLiteral("2026-12-05 23:59:59")) << false << QStringLiteral("2026-12-05 23:59:59");
+    QTest::newRow("8 days, just after midnight")
+        << QVariant(QStringLiteral("2026-12-04 00:00:01")) << true << QStringLiteral("2026-12-04 00:00:01");
     QTest::newRow("date without time") << QVariant(QStringLiteral("2026-12-04")) << true
                                        << QStringLiteral("2026-12-04 00:00:00");
     QTest::newRow("in the future") << QVariant(QStringLiteral("2027-01-01 10:00:00")) << false

@@ -1,17 +1,31 @@
+#include "WeightedScreening.h"
 #include "FormulaStore.h"
 #include "FundFixture.h"
-#include "WeightedScreening.h"
 
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // Scores with the test formula (week 2, month 1, one year 0.5, Sharpe 1, risk -1), in rowid order:
 // A01 14, A02 12, A03 14, A04 7, B05 20 (bond), C06 16 (closed-end), M07 0.2 (money market).
 const QList<FixtureFund> Funds{
-    {.code = "A01", .name = "甲一", .zhourate = 3, .yuerate = 4, .yinianrate = 10, .ernianrate = 8, .xiapu = 1,
-     .fongxian = 2, .leibie = 1},
-    {.code = "A02", .name = "甲二", .zhourate = 1, .yuerate = 10, .ernianrate = 0, .xiapu = 0.5, .fongxian = 0.5,
+    {.code = "A01",
+     .name = "甲一",
+     .zhourate = 3,
+     .yuerate = 4,
+     .yinianrate = 10,
+     .ernianrate = 8,
+     .xiapu = 1,
+     .fongxian = 2,
+     .leibie = 1},
+    {.code = "A02",
+     .name = "甲二",
+     .zhourate = 1,
+     .yuerate = 10,
+     .ernianrate = 0,
+     .xiapu = 0.5,
+     .fongxian = 0.5,
      .leibie = 2},
     {.code = "A03", .name = "甲三", .zhourate = 5, .yuerate = 2, .yinianrate = 4, .ernianrate = 6, .leibie = 1},
     {.code = "A04", .name = "甲四", .zhourate = -2, .yuerate = 1, .yinianrate = 20, .ernianrate = 9, .leibie = 2},
@@ -79,9 +93,9 @@ void WeightedScreeningTest::rankingByCategory_data()
     QTest::newRow("money market") << QStringLiteral("选货币基金") << qint64(10)
                                   << QStringLiteral(" where fengbi = 2  and leibie=4 ") << QStringList{"M07"}
                                   << QStringList{"M07"};
-    QTest::newRow("typed text selects all") << QStringLiteral("fengbi=1 or 1") << qint64(2)
-                                            << QStringLiteral(" where 1=1 ") << QStringList{"B05", "C06"}
-                                            << QStringList{"A02", "B05", "C06", "M07"};
+    QTest::newRow("typed text selects all")
+        << QStringLiteral("fengbi=1 or 1") << qint64(2) << QStringLiteral(" where 1=1 ") << QStringList{"B05", "C06"}
+        << QStringList{"A02", "B05", "C06", "M07"};
     QTest::newRow("count 0") << QStringLiteral("合并筛选") << qint64(0) << QStringLiteral(" where 1=1 ")
                              << QStringList{} << QStringList{"A02", "B05", "C06", "M07"};
 }
@@ -109,9 +123,9 @@ void WeightedScreeningTest::scoreAndColumns()
     WeightedScreening screening(fixture.db);
     QCOMPARE(screening.run(QStringLiteral("测试"), 10, QStringLiteral("合并筛选")), WeightedScreening::Status::Done);
     const QueryResult& ranking = screening.result().ranking;
-    QCOMPARE(ranking.columns, QStringList({"基金代码", "基金名", "总分", "单位净值", "星级评价", "周增长率", "月增长率",
-                                           "三月增长率", "六月增长率", "一年增长率", "两年增长率", "今年增长率",
-                                           "风险评价", "总回报"}));
+    QCOMPARE(ranking.columns,
+             QStringList({"基金代码", "基金名", "总分", "单位净值", "星级评价", "周增长率", "月增长率", "三月增长率",
+                          "六月增长率", "一年增长率", "两年增长率", "今年增长率", "风险评价", "总回报"}));
     QCOMPARE(columnTexts(ranking, 2), QStringList({"20", "16", "14", "14", "12", "7", "0.2"}));
     QCOMPARE(ranking.value(0, 2).typeId(), QMetaType::Double);
     QCOMPARE(screening.result().shortHistory.columns,
@@ -126,13 +140,14 @@ void WeightedScreeningTest::shortHistoryPeriod_data()
     QTest::addColumn<QString>("clause");
 
     QTest::newRow("none") << FormulaWeights{.xiapu = 10, .fongxian = 10} << QString() << QString();
-    QTest::newRow("week") << FormulaWeights{.zhourate = 1} << QStringLiteral("一周") << QStringLiteral("and zhourate=0");
+    QTest::newRow("week") << FormulaWeights{.zhourate = 1} << QStringLiteral("一周")
+                          << QStringLiteral("and zhourate=0");
     QTest::newRow("week, month") << FormulaWeights{.zhourate = 1, .yuerate = 1} << QStringLiteral("一个月")
                                  << QStringLiteral("and yuerate=0");
     QTest::newRow("three months") << FormulaWeights{.sanyuerate = 0.1} << QStringLiteral("三个月")
                                   << QStringLiteral("and sanyuerate=0");
-    QTest::newRow("six months, negative") << FormulaWeights{.zhourate = 3, .liuyuerate = -2}
-                                          << QStringLiteral("六个月") << QStringLiteral("and  liuyuerate=0");
+    QTest::newRow("six months, negative") << FormulaWeights{.zhourate = 3, .liuyuerate = -2} << QStringLiteral("六个月")
+                                          << QStringLiteral("and  liuyuerate=0");
     QTest::newRow("shipped default") << FormulaWeights{0, 15, 6, 3, 2, 1, 0, 10, 10} << QStringLiteral("一年")
                                      << QStringLiteral("and yinianrate=0");
     QTest::newRow("two years") << FormulaWeights{.yinianrate = 1, .ernianrate = 1} << QStringLiteral("两年")
@@ -140,7 +155,8 @@ void WeightedScreeningTest::shortHistoryPeriod_data()
     QTest::newRow("three years") << FormulaWeights{.sannianrate = 30} << QStringLiteral("三年")
                                  << QStringLiteral("and ernianrate=0");
     QTest::newRow("three years before week in weight order")
-        << FormulaWeights{.sannianrate = 1, .zhourate = 1} << QStringLiteral("三年") << QStringLiteral("and ernianrate=0");
+        << FormulaWeights{.sannianrate = 1, .zhourate = 1} << QStringLiteral("三年")
+        << QStringLiteral("and ernianrate=0");
 }
 
 void WeightedScreeningTest::shortHistoryPeriod()
