@@ -51,7 +51,9 @@ std::optional<QString> FormulaStore::rememberedName()
 
 bool FormulaStore::remember(const QString& name)
 {
-    if (!m_db.exec(QStringLiteral("update quanzhongcan set jiyi=? where code=?"), {name, DefaultFormulaName})) {
+    // Every screening remembers its formula; leaving an unchanged row alone spares the write and its sync.
+    if (!m_db.exec(QStringLiteral("update quanzhongcan set jiyi=?1 where code=?2 and jiyi is not ?1"),
+                   {name, DefaultFormulaName})) {
         fail();
         return false;
     }
