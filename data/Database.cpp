@@ -79,8 +79,7 @@ Database::~Database()
 
 Database::Database(Database&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
-{
-}
+{}
 
 Database& Database::operator=(Database&& other) noexcept
 {
@@ -138,14 +137,15 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, DatabaseBusyTimeoutMs);
-    const QByteArray key = rawDatabaseKey(passphrase);
-    sqlite3_key(m_db, key.constData(), int(key.size()));
+    if (!passphrase.isEmpty()) {
+        const QByteArray key = rawDatabaseKey(passphrase);
+        sqlite3_key(m_db, key.constData(), int(key.size()));
+    }
     // The key is only checked when the first page is read.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(m_db);
-        const QString reason = code == SQLITE_NOTADB
-                                   ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符")
-                                   : QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString reason = code == SQLITE_NOTADB ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符")
+                                                     : QString::fromUtf8(sqlite3_errmsg(m_db));
         close();
         return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     }

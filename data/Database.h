@@ -40,7 +40,8 @@ public:
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
 
-    // Opens an existing database file with the passphrase. A missing file is never created.
+    // Opens an existing database file with the passphrase; an empty passphrase opens an unencrypted
+    // file (used for comparisons only). A missing file is never created.
     // Returns false and sets errorString() (which names the file) when the file is missing,
     // is not a database, or was encrypted with another key.
     bool open(const QString& path, const QString& passphrase);

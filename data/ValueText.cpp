@@ -6,38 +6,39 @@
 
 namespace {
 
+bool isSignAt(const QString& text, qsizetype i)
+{
+    return i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'));
+}
+
+// Moves i past the ASCII digits at i and returns how many there were.
+qsizetype skipDigits(const QString& text, qsizetype& i)
+{
+    const qsizetype first = i;
+    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+        ++i;
+    return i - first;
+}
+
 // Length of the numeric prefix of text starting at `start`, 0 when there is none.
 qsizetype numberPrefixLength(const QString& text, qsizetype start)
 {
     qsizetype i = start;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+    if (isSignAt(text, i))
         ++i;
-    qsizetype digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+    qsizetype digits = skipDigits(text, i);
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
         ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            ++i;
-            ++digits;
-        }
+        digits += skipDigits(text, i);
     }
     if (digits == 0)
         return 0;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
-            ++j;
-        qsizetype exponentDigits = 0;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-            ++j;
-            ++exponentDigits;
-        }
-        if (exponentDigits > 0)
-            i = j;
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype exponent = i + 1;
+        if (isSignAt(text, exponent))
+            ++exponent;
+        if (skipDigits(text, exponent) > 0)
+            i = exponent;
     }
     return i - start;
 }
@@ -111,8 +112,23 @@ QDateTime parseRecordDateTime(const QString& text)
 
 QString twoDecimals(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
+    // Grids format hundreds of thousands of cells, so the common case avoids the general formatter.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return QString::number(value, 'f', 2);
+    const long long cents = std::llround(value * 100.0);
+    unsigned long long remaining = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    char digits[32];
+    int start = int(sizeof digits);
+    digits[--start] = char('0' + remaining % 10);
+    remaining /= 10;
+    digits[--start] = char('0' + remaining % 10);
+    remaining /= 10;
+    digits[--start] = '.';
+    do {
+        digits[--start] = char('0' + remaining % 10);
+        remaining /= 10;
+    } while (remaining != 0);
+    if (cents < 0)
+        digits[--start] = '-';
+    return QString::fromLatin1(digits + start, qsizetype(sizeof digits) - start);
 }

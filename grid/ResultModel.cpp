@@ -3,7 +3,21 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
+
+namespace {
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The sort key of a cell: its number when the text reads as one.
+double numberOf(const QString& text)
+{
+    return isNumberText(text) ? leadingNumber(text) : NotANumber;
+}
+
+} // namespace
 
 void ResultModel::fill(const QueryResult& result, int firstColumn)
 {
@@ -21,20 +35,31 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
         const QVariantList& values = result.rows.at(r);
         Row row;
         row.texts = QStringList(columns, QString());
+        row.numbers = QList<double>(columns, NotANumber);
         row.texts[0] = QString::number(r + 1);
+        row.numbers[0] = r + 1;
         for (int i = 0; i < fields; ++i) {
             const QVariant& value = values.at(i);
             const int column = firstColumn + i;
             if (value.typeId() == QMetaType::Double) {
-                row.texts[column] = twoDecimals(value.toDouble());
+                const double number = value.toDouble();
+                row.texts[column] = twoDecimals(number);
+                // Sorted by the value as shown.
+                row.numbers[column] = std::round(number * 100.0) / 100.0;
                 if (column < 64)
                     row.rightAligned |= quint64(1) << column;
+            } else if (value.typeId() == QMetaType::LongLong) {
+                row.texts[column] = value.toString();
+                row.numbers[column] = value.toDouble();
             } else if (!value.isNull()) {
                 row.texts[column] = value.toString();
+                row.numbers[column] = numberOf(row.texts[column]);
             }
         }
         m_rows.append(std::move(row));
     }
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
     endResetModel();
 }
 
@@ -43,6 +68,7 @@ void ResultModel::clearTexts()
     for (Row& row : m_rows) {
         for (QString& text : row.texts)
             text.clear();
+        row.numbers.fill(NotANumber);
     }
     for (QString& header : m_headers)
         header.clear();
@@ -60,7 +86,7 @@ QString ResultModel::text(int gridRow, int column) const
         return m_headers.at(column);
     if (gridRow < 1 || gridRow > m_rows.size())
         return {};
-    return m_rows.at(gridRow - 1).texts.at(column);
+    return rowAt(gridRow - 1).texts.at(column);
 }
 
 void ResultModel::setText(int gridRow, int column, const QString& text)
@@ -71,7 +97,9 @@ void ResultModel::setText(int gridRow, int column, const QString& text)
         m_headers[column] = text;
         emit headerDataChanged(Qt::Horizontal, column, column);
     } else if (gridRow >= 1 && gridRow <= m_rows.size()) {
-        m_rows[gridRow - 1].texts[column] = text;
+        Row& row = rowAt(gridRow - 1);
+        row.texts[column] = text;
+        row.numbers[column] = numberOf(text);
         const QModelIndex cell = index(gridRow - 1, column);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
     }
@@ -81,7 +109,7 @@ void ResultModel::setCellForeground(int gridRow, int column, const QColor& color
 {
     if (gridRow < 1 || gridRow > m_rows.size() || column < 0 || column >= m_headers.size())
         return;
-    Row& row = m_rows[gridRow - 1];
+    Row& row = rowAt(gridRow - 1);
     if (row.foregrounds.isEmpty())
         row.foregrounds = QList<QColor>(m_headers.size());
     row.foregrounds[column] = color;
@@ -93,7 +121,7 @@ void ResultModel::setRowBackground(int gridRow, const QColor& color)
 {
     if (gridRow < 1 || gridRow > m_rows.size())
         return;
-    m_rows[gridRow - 1].background = color;
+    rowAt(gridRow - 1).background = color;
     emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, int(m_headers.size()) - 1), {Qt::BackgroundRole});
 }
 
@@ -101,40 +129,43 @@ void ResultModel::sortRows(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_headers.size() || m_rows.size() < 2)
         return;
-    struct Key {
-        bool isNumber;
-        double number;
-        QString text;
-    };
-    std::vector<Key> keys;
+    // The column's keys side by side, indexed like m_rows, so the comparisons stay in cache.
+    std::vector<double> keys;
     keys.reserve(m_rows.size());
-    for (const Row& row : m_rows) {
-        const QString& text = row.texts.at(column);
-        const bool number = isNumberText(text);
-        keys.push_back({number, number ? leadingNumber(text) : 0.0, number ? QString() : text});
-    }
-    std::vector<int> permutation(m_rows.size());
-    std::iota(permutation.begin(), permutation.end(), 0);
-    const auto less = [&keys](int a, int b) {
-        const Key& x = keys[a];
-        const Key& y = keys[b];
-        if (x.isNumber != y.isNumber)
-            return x.isNumber;
-        if (x.isNumber)
-            return x.number < y.number;
-        return x.text < y.text;
+    for (const Row& row : m_rows)
+        keys.push_back(row.numbers[column]);
+    const auto less = [this, column, &keys](int a, int b) {
+        const double x = keys[a];
+        const double y = keys[b];
+        const bool xIsNumber = !std::isnan(x);
+        const bool yIsNumber = !std::isnan(y);
+        if (xIsNumber != yIsNumber)
+            return xIsNumber;
+        if (xIsNumber)
+            return x < y;
+        return m_rows[a].texts[column] < m_rows[b].texts[column];
     };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(permutation.begin(), permutation.end(), less);
-    else
-        std::stable_sort(permutation.begin(), permutation.end(), [&less](int a, int b) { return less(b, a); });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (int source : permutation)
-        sorted.append(std::move(m_rows[source]));
-    m_rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> previousOrder;
+    if (!before.isEmpty())
+        previousOrder = m_order;
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(m_order.begin(), m_order.end(), less);
+    else
+        std::stable_sort(m_order.begin(), m_order.end(), [&less](int a, int b) { return less(b, a); });
+    if (!before.isEmpty()) {
+        // Selections and current cells follow their rows.
+        std::vector<int> newPosition(m_order.size());
+        for (size_t i = 0; i < m_order.size(); ++i)
+            newPosition[m_order[i]] = int(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& index : before)
+            after.append(this->index(newPosition[previousOrder[index.row()]], index.column()));
+        changePersistentIndexList(before, after);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -152,7 +183,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_headers.size())
         return {};
-    const Row& row = m_rows.at(index.row());
+    const Row& row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.texts.at(index.column());

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <vector>
+
 // The cells of a result grid. The header row (row 0 of the grid) is the model's horizontal header;
 // data row r of the grid (1-based) is model row r - 1. Column 0 holds the serial number.
 class ResultModel : public QAbstractTableModel
@@ -44,11 +46,17 @@ public:
 private:
     struct Row {
         QStringList texts;
-        quint64 rightAligned = 0; // bit per column (the first 64 columns)
+        QList<double> numbers;     // each cell's value when it reads as a number, NaN when it does not
+        quint64 rightAligned = 0;  // bit per column (the first 64 columns)
         QList<QColor> foregrounds; // empty, or one entry per column (invalid = default)
         QColor background;
     };
 
+    const Row& rowAt(int modelRow) const { return m_rows[m_order[modelRow]]; }
+    Row& rowAt(int modelRow) { return m_rows[m_order[modelRow]]; }
+
     QStringList m_headers;
     QList<Row> m_rows;
+    // Display order: model row i shows m_rows[m_order[i]]. Sorting permutes this, not the rows.
+    std::vector<int> m_order;
 };

@@ -25,3 +25,6 @@ public:
     // when no window of that name is known).
     virtual QWidget* openAnotherForm(const QString& name) = 0;
 };
+
+// Closes a working window, together with the sub-window that hosts it.
+void closeHostedWindow(QWidget* window);

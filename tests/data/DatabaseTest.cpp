@@ -12,10 +12,7 @@ class DatabaseTest : public QObject
     Q_OBJECT
 
 private slots:
-    void linkedLibraryIsSqlCipher()
-    {
-        QVERIFY(!Database::cipherVersion().isEmpty());
-    }
+    void linkedLibraryIsSqlCipher() { QVERIFY(!Database::cipherVersion().isEmpty()); }
 
     void shippedFileIsEncrypted()
     {
@@ -54,8 +51,7 @@ private slots:
         QFETCH(QString, text);
         TestDatabase fixture;
         QVERIFY(fixture.exec(QStringLiteral("insert into guanzhub (code, name) values (?, ?)"), {text, text}));
-        const QueryResult found =
-            fixture.query(QStringLiteral("select name from guanzhub where code=?"), {text});
+        const QueryResult found = fixture.query(QStringLiteral("select name from guanzhub where code=?"), {text});
         QCOMPARE(found.rowCount(), 1);
         QCOMPARE(found.value(0, 0).toString(), text);
         QCOMPARE(fixture.query(QStringLiteral("select count(*) from sqlite_master where name='guanzhub'")).value(0, 0),
@@ -68,8 +64,8 @@ private slots:
         QVERIFY(fixture.exec(
             QStringLiteral("insert into newguizongb (code, unitvalue, leibie, name) values (?, ?, ?, NULL)"),
             {QStringLiteral("000001"), 1.5, 2}));
-        const QueryResult row = fixture.query(
-            QStringLiteral("select code as 基金代码, unitvalue as 单位净值, leibie, name, 5 as whole from newguizongb"));
+        const QueryResult row = fixture.query(QStringLiteral(
+            "select code as 基金代码, unitvalue as 单位净值, leibie, name, 5 as whole from newguizongb"));
         QCOMPARE(row.columns, (QStringList{QStringLiteral("基金代码"), QStringLiteral("单位净值"),
                                            QStringLiteral("leibie"), QStringLiteral("name"), QStringLiteral("whole")}));
         QCOMPARE(row.value(0, 0).typeId(), QMetaType::QString);
@@ -86,8 +82,8 @@ private slots:
         QTest::newRow("wrong key") << QByteArray() << QStringLiteral("another-key");
         QTest::newRow("not a database") << QByteArray("just some text, no database here\n").repeated(200)
                                         << defaultDatabaseKey();
-        QTest::newRow("plain sqlite header") << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
-                                             << defaultDatabaseKey();
+        QTest::newRow("plain sqlite header")
+            << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << defaultDatabaseKey();
     }
     void badFilesAreRefusedAndKept()
     {

@@ -1,0 +1,230 @@
+#include "MainWindow.h"
+
+#include "Look.h"
+#include "SkinWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+// The menu bar's spacer between the program's commands and the working windows.
+const QString SpacerCaption = QString(17, QLatin1Char(' '));
+
+} // namespace
+
+std::function<void()> MainWindow::openFresh(const QString& form)
+{
+    return [this, form] { openForm(form); };
+}
+
+MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session, Desktop& desktop, FormCatalog forms,
+                       QWidget* parent)
+    : QMainWindow(parent), m_context{std::move(settings), prompt, session, *this, desktop}, m_forms(std::move(forms)),
+      m_workingArea(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("Quillmere(v8.7)"));
+    resize(twipsToPixels(14070), twipsToPixels(9900));
+    m_workingArea->setObjectName(QStringLiteral("Form1"));
+    m_workingArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_workingArea);
+    buildMenus();
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    QAction* toTray = bar->addAction(QStringLiteral("托盘"));
+    toTray->setObjectName(QStringLiteral("进入托盘"));
+    toTray->setEnabled(false);
+
+    QMenu* data = bar->addMenu(QStringLiteral("数据管理"));
+    data->setObjectName(QStringLiteral("数据管理"));
+    for (const auto& [caption, name] : {std::pair{QStringLiteral("更新基金汇总数据"), QStringLiteral("下载数据")},
+                                        std::pair{QStringLiteral("备份数据库"), QStringLiteral("备份数据库")},
+                                        std::pair{QStringLiteral("还原数据库"), QStringLiteral("还原数据库")}}) {
+        QAction* entry = data->addAction(caption);
+        entry->setObjectName(name);
+        entry->setEnabled(false);
+    }
+
+    QMenu* links = bar->addMenu(QStringLiteral("基金网址"));
+    links->setObjectName(QStringLiteral("wangzhi"));
+    links->setEnabled(false);
+
+    QMenu* help = bar->addMenu(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("帮助"));
+    QAction* helpFile = help->addAction(QStringLiteral("帮助"));
+    helpFile->setObjectName(QStringLiteral("cchelp"));
+    connect(helpFile, &QAction::triggered, this, &MainWindow::openHelp);
+    addFormEntry(help, QStringLiteral("关于"), QStringLiteral("ccguanyuer"), QStringLiteral("Form20"),
+                 openFresh(QStringLiteral("Form20")));
+    QAction* newVersion = help->addAction(QStringLiteral("查看新版本"));
+    newVersion->setObjectName(QStringLiteral("查看新版本"));
+    newVersion->setEnabled(false);
+
+    QAction* spacer = bar->addAction(SpacerCaption);
+    spacer->setObjectName(QStringLiteral("jiange"));
+    spacer->setEnabled(false);
+
+    addFormEntry(bar, QStringLiteral("当日行情"), QStringLiteral("当日行情"), QStringLiteral("Form14"),
+                 [this] { showForm(QStringLiteral("Form14")); });
+    addFormEntry(bar, QStringLiteral("加权筛选法"), QStringLiteral("ccjiaquan"), QStringLiteral("Form7"),
+                 openFresh(QStringLiteral("Form7")));
+    addFormEntry(bar, QStringLiteral("四四三三筛选法"), QStringLiteral("ccsisisansan"), QStringLiteral("Form10"),
+                 openFresh(QStringLiteral("Form10")));
+    addFormEntry(bar, QStringLiteral("其他筛选法"), QStringLiteral("其他筛选法"), QStringLiteral("Form17"),
+                 openFresh(QStringLiteral("Form17")));
+    // The marker tells the purchased-funds window that it was opened from the menu, not from a pick.
+    addFormEntry(bar, QStringLiteral("已购基金管理"), QStringLiteral("ccyigouguan"), QStringLiteral("Form5"), [this] {
+        m_context.session.selectedCode = PurchasedFundsMarker;
+        openForm(QStringLiteral("Form5"));
+    });
+    addFormEntry(bar, QStringLiteral("自选基金"), QStringLiteral("自选基金"), QStringLiteral("Form2"),
+                 openFresh(QStringLiteral("Form2")));
+
+    // The tray icon's menu; never shown in the menu bar.
+    m_trayMenu = new QMenu(QStringLiteral("mnuTray"), this);
+    m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
+    QAction* restore = m_trayMenu->addAction(QStringLiteral("显示"));
+    restore->setObjectName(QStringLiteral("mnuTrayRestore"));
+    QAction* quit = m_trayMenu->addAction(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("mnuTrayClose"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+QAction* MainWindow::addFormEntry(QWidget* container, const QString& caption, const QString& objectName,
+                                  const QString& form, std::function<void()> open)
+{
+    auto* entry = new QAction(caption, container);
+    entry->setObjectName(objectName);
+    entry->setEnabled(m_forms.contains(form));
+    connect(entry, &QAction::triggered, this, std::move(open));
+    container->addAction(entry);
+    return entry;
+}
+
+void MainWindow::load()
+{
+    SkinWindow(this, m_context.settings.programFolder);
+    m_lastState = (windowState() & Qt::WindowMinimized) ? 0 : 2;
+    // Without a window manager a maximise request is ignored; the screen's size stands in for it.
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    if (m_forms.contains(QStringLiteral("Form14")))
+        openForm(QStringLiteral("Form14"));
+}
+
+WindowHost::Placement MainWindow::placementOf(const QString& form) const
+{
+    if (form == QLatin1String("Form5"))
+        return Placement::NormalCentred;
+    if (form == QLatin1String("Form8") || form == QLatin1String("Form20"))
+        return Placement::Normal;
+    return Placement::Maximised;
+}
+
+void MainWindow::hostWindow(QWidget* window, Placement placement)
+{
+    SkinWindow(window, m_context.settings.programFolder);
+    const QSize designSize = window->size();
+    QMdiSubWindow* subWindow = m_workingArea->addSubWindow(window);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    subWindow->setWindowTitle(window->windowTitle());
+    connect(window, &QWidget::windowTitleChanged, subWindow, &QWidget::setWindowTitle);
+    switch (placement) {
+    case Placement::Maximised:
+        subWindow->showMaximized();
+        break;
+    case Placement::NormalCentred: {
+        subWindow->resize(subWindow->sizeHint().expandedTo(designSize));
+        const QRect area = m_workingArea->viewport()->rect();
+        subWindow->move(std::max(0, (area.width() - subWindow->width()) / 2),
+                        std::max(0, (area.height() - subWindow->height()) / 2));
+        subWindow->show();
+        break;
+    }
+    case Placement::Normal:
+        subWindow->resize(subWindow->sizeHint().expandedTo(designSize));
+        subWindow->show();
+        break;
+    }
+    m_workingArea->setActiveSubWindow(subWindow);
+}
+
+QList<QWidget*> MainWindow::windowsNamed(const QString& name) const
+{
+    QList<QWidget*> found;
+    const auto subWindows = m_workingArea->subWindowList();
+    for (QMdiSubWindow* subWindow : subWindows) {
+        if (subWindow->widget() && subWindow->widget()->objectName() == name && !subWindow->isHidden())
+            found.append(subWindow->widget());
+    }
+    const auto topLevels = QApplication::topLevelWidgets();
+    for (QWidget* window : topLevels) {
+        if (window != this && window->objectName() == name && window->isVisible())
+            found.append(window);
+    }
+    return found;
+}
+
+void MainWindow::closeFormByName(const QString& name)
+{
+    const auto windows = windowsNamed(name);
+    for (QWidget* window : windows)
+        closeHostedWindow(window);
+}
+
+void MainWindow::openForm(const QString& name)
+{
+    closeFormByName(name);
+    openAnotherForm(name);
+}
+
+void MainWindow::showForm(const QString& name)
+{
+    const auto open = windowsNamed(name);
+    if (open.isEmpty()) {
+        openAnotherForm(name);
+        return;
+    }
+    QWidget* window = open.first();
+    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        m_workingArea->setActiveSubWindow(subWindow);
+        subWindow->raise();
+    } else {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+QWidget* MainWindow::openAnotherForm(const QString& name)
+{
+    const auto factory = m_forms.constFind(name);
+    if (factory == m_forms.constEnd())
+        return nullptr;
+    QWidget* window = (*factory)(m_context);
+    hostWindow(window, placementOf(name));
+    return window;
+}
+
+void MainWindow::openHelp()
+{
+    m_context.desktop.openUrl(
+        QUrl::fromLocalFile(m_context.settings.fileInProgramFolder(QStringLiteral("Quillmere帮助.html"))));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QApplication::quit();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "AppContext.h"
+#include "FormCatalog.h"
+#include "WindowHost.h"
+
+#include <QMainWindow>
+
+class QMdiArea;
+class QMenu;
+
+// The main window "MDIForm1": the menu bar from which every function is reached and the working
+// area "Form1" in which working windows are hosted. It owns the context handed to every window.
+class MainWindow : public QMainWindow, public WindowHost
+{
+    Q_OBJECT
+
+public:
+    MainWindow(Settings settings, Prompt& prompt, SessionValues& session, Desktop& desktop,
+               FormCatalog forms = quillmereForms(), QWidget* parent = nullptr);
+
+    AppContext& context() { return m_context; }
+    QMdiArea* workingArea() const { return m_workingArea; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    // The last window state other than minimised: 0 normal, 2 maximised.
+    int lastState() const { return m_lastState; }
+
+    // Shows the window maximised and does the work of its load.
+    void load();
+
+    void hostWindow(QWidget* window, Placement placement) override;
+    void closeFormByName(const QString& name) override;
+    void openForm(const QString& name) override;
+    void showForm(const QString& name) override;
+    QWidget* openAnotherForm(const QString& name) override;
+
+    // Hosted working windows and top-level windows with that objectName.
+    QList<QWidget*> windowsNamed(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    // A menu entry that opens a working window; it stays disabled while the window is not available.
+    QAction* addFormEntry(QWidget* container, const QString& caption, const QString& objectName, const QString& form,
+                          std::function<void()> open);
+    std::function<void()> openFresh(const QString& form);
+    void openHelp();
+    Placement placementOf(const QString& form) const;
+
+    AppContext m_context;
+    FormCatalog m_forms;
+    QMdiArea* m_workingArea;
+    QMenu* m_trayMenu = nullptr;
+    int m_lastState = 2;
+};

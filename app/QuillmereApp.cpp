@@ -1,0 +1,65 @@
+#include "QuillmereApp.h"
+
+#include "Database.h"
+#include "MainWindow.h"
+#include "SplashWindow.h"
+#include "TipsPages.h"
+#include "TipsWindow.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+QuillmereApp::QuillmereApp(Settings settings, Prompt& prompt, Desktop& desktop, FormCatalog forms)
+    : m_settings(std::move(settings)), m_prompt(prompt), m_desktop(desktop), m_forms(std::move(forms)),
+      m_instanceLock(m_settings.fileInProgramFolder(QStringLiteral("quillmere.lock")))
+{}
+
+QuillmereApp::~QuillmereApp() = default;
+
+QuillmereApp::Outcome QuillmereApp::start()
+{
+    // A stale lock of a copy that crashed is taken over; a live one means another copy runs.
+    m_instanceLock.setStaleLockTime(0);
+    if (!m_instanceLock.tryLock(0)) {
+        m_prompt.notice(QStringLiteral("上次运行还没有关闭！  "));
+        quitSoon();
+        return Outcome::SecondCopy;
+    }
+    Database db;
+    if (!db.open(m_settings.databasePath(), m_settings.databaseKey)) {
+        m_prompt.notice(db.errorString());
+        quitSoon();
+        return Outcome::DatabaseUnusable;
+    }
+    const bool tips = TipsPages::shownAtStartup(db);
+    db.close();
+    if (!tips) {
+        showSplash();
+        return Outcome::Splash;
+    }
+    auto* tipsWindow = new TipsWindow(m_settings, m_prompt);
+    connect(tipsWindow, &TipsWindow::finished, this, &QuillmereApp::showSplash);
+    tipsWindow->show();
+    return Outcome::Tips;
+}
+
+void QuillmereApp::showSplash()
+{
+    auto* splash = new SplashWindow;
+    connect(splash, &SplashWindow::timedOut, this, &QuillmereApp::openMainWindow);
+    connect(splash, &SplashWindow::dismissed, this, &QuillmereApp::quitSoon);
+    splash->show();
+    splash->activateWindow();
+    splash->setFocus();
+}
+
+void QuillmereApp::openMainWindow()
+{
+    m_mainWindow = std::make_unique<MainWindow>(m_settings, m_prompt, m_session, m_desktop, m_forms);
+    m_mainWindow->load();
+}
+
+void QuillmereApp::quitSoon()
+{
+    QTimer::singleShot(10, qApp, &QCoreApplication::quit);
+}

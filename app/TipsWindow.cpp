@@ -1,0 +1,114 @@
+#include "TipsWindow.h"
+
+#include "Database.h"
+#include "Look.h"
+#include "Prompt.h"
+#include "SkinWindow.h"
+#include "TipsPages.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_prompt(prompt), m_page(new QPlainTextEdit(this)),
+      m_pageCount(new QLabel(this)), m_dontShowAgain(new QCheckBox(QStringLiteral("以后不要再显示"), this))
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral("用法先知道"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    applyWindowBackColor(this);
+    resize(twipsToPixels(6600), twipsToPixels(3990));
+
+    m_page->setObjectName(QStringLiteral("Text1"));
+    m_page->setReadOnly(true);
+    m_page->setFont(QFont(SongTypeface, 10));
+    auto* total = new QLabel(QStringLiteral("共"), this);
+    total->setObjectName(QStringLiteral("Label1"));
+    m_pageCount->setObjectName(QStringLiteral("Label2"));
+    auto* pages = new QLabel(QStringLiteral("页"), this);
+    pages->setObjectName(QStringLiteral("Label3"));
+    for (QLabel* label : {total, m_pageCount, pages})
+        setLabelColor(label, LabelOrange);
+    m_dontShowAgain->setObjectName(QStringLiteral("Check1"));
+
+    auto* next = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("下一条"), this);
+    next->setObjectName(QStringLiteral("Command1"));
+    next->setDefault(true);
+    auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("Command2"));
+    connect(next, &QPushButton::clicked, this, &TipsWindow::nextPage);
+    connect(close, &QPushButton::clicked, this, &TipsWindow::closeTips);
+
+    auto* counter = new QHBoxLayout;
+    counter->addStretch();
+    counter->addWidget(total);
+    counter->addWidget(m_pageCount);
+    counter->addWidget(pages);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_dontShowAgain);
+    buttons->addStretch();
+    buttons->addWidget(next);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(counter);
+    layout->addWidget(m_page, 1);
+    layout->addLayout(buttons);
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    SkinWindow(this, m_settings.programFolder);
+    showFirstPage();
+}
+
+void TipsWindow::showFirstPage()
+{
+    Database db;
+    if (!db.open(m_settings.databasePath(), m_settings.databaseKey))
+        return;
+    const auto pages = TipsPages::load(db);
+    if (!pages || pages->isEmpty())
+        return;
+    m_pageCount->setText(QString::number(pages->size()));
+    m_pageIndex = 0;
+    m_page->setPlainText(pages->first());
+}
+
+void TipsWindow::nextPage()
+{
+    ++m_pageIndex;
+    Database db;
+    if (!db.open(m_settings.databasePath(), m_settings.databaseKey)) {
+        m_prompt.notice(db.errorString());
+        return;
+    }
+    const auto pages = TipsPages::load(db);
+    if (!pages || pages->isEmpty())
+        return;
+    if (m_pageIndex < pages->size()) {
+        m_page->setPlainText(pages->at(m_pageIndex));
+        return;
+    }
+    leave();
+}
+
+void TipsWindow::closeTips()
+{
+    if (m_dontShowAgain->isChecked()) {
+        Database db;
+        if (!db.open(m_settings.databasePath(), m_settings.databaseKey) || !TipsPages::skipFromNow(db))
+            m_prompt.notice(db.errorString());
+    }
+    leave();
+}
+
+void TipsWindow::leave()
+{
+    emit finished();
+    close();
+}

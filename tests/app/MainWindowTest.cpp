@@ -1,0 +1,151 @@
+#include "MainWindow.h"
+#include "RecordingDesktop.h"
+#include "ScriptedPrompt.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+// A catalog of plain windows that count how often each name was built.
+FormCatalog countingCatalog(QHash<QString, int>& built, const QStringList& names)
+{
+    FormCatalog catalog;
+    for (const QString& name : names) {
+        catalog.insert(name, [&built, name](AppContext&) -> QWidget* {
+            auto* window = new QWidget;
+            window->setObjectName(name);
+            window->setProperty("instance", ++built[name]);
+            return window;
+        });
+    }
+    return catalog;
+}
+
+QStringList hostedNames(MainWindow& main)
+{
+    QStringList names;
+    const auto subWindows = main.workingArea()->subWindowList();
+    for (QMdiSubWindow* subWindow : subWindows) {
+        if (!subWindow->isHidden())
+            names.append(subWindow->widget()->objectName());
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menuBarHoldsEveryEntryInOrder()
+    {
+        TestDatabase fixture;
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        MainWindow main(fixture.settings(), prompt, session, desktop, FormCatalog{});
+        QStringList captions;
+        QStringList names;
+        const auto actions = main.menuBar()->actions();
+        for (QAction* action : actions) {
+            captions.append(action->text());
+            names.append(action->menu() ? action->menu()->objectName() : action->objectName());
+        }
+        QCOMPARE(captions,
+                 (QStringList{"托盘", "数据管理", "基金网址", "帮助", QString(17, QLatin1Char(' ')), "当日行情",
+                              "加权筛选法", "四四三三筛选法", "其他筛选法", "已购基金管理", "自选基金"}));
+        QCOMPARE(names, (QStringList{"进入托盘", "数据管理", "wangzhi", "帮助", "jiange", "当日行情", "ccjiaquan",
+                                     "ccsisisansan", "其他筛选法", "ccyigouguan", "自选基金"}));
+        QStringList dataEntries;
+        for (QAction* action : main.findChild<QMenu*>(QStringLiteral("数据管理"))->actions())
+            dataEntries.append(action->objectName());
+        QCOMPARE(dataEntries, (QStringList{"下载数据", "备份数据库", "还原数据库"}));
+        QStringList helpEntries;
+        for (QAction* action : main.findChild<QMenu*>(QStringLiteral("帮助"))->actions())
+            helpEntries.append(action->text());
+        QCOMPARE(helpEntries, (QStringList{"帮助", "关于", "查看新版本"}));
+        QStringList trayEntries;
+        for (QAction* action : main.trayMenu()->actions())
+            trayEntries.append(action->objectName());
+        QCOMPARE(trayEntries, (QStringList{"mnuTrayRestore", "mnuTrayClose"}));
+        // Entries whose windows are not available stay disabled.
+        QVERIFY(!main.findChild<QAction*>(QStringLiteral("ccjiaquan"))->isEnabled());
+    }
+
+    void menuEntriesReplaceOrBringForward()
+    {
+        TestDatabase fixture;
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        QHash<QString, int> built;
+        MainWindow main(fixture.settings(), prompt, session, desktop,
+                        countingCatalog(built, {"Form7", "Form14", "Form5", "Form10"}));
+        main.show();
+        auto trigger = [&main](const char* name) { main.findChild<QAction*>(QString::fromUtf8(name))->trigger(); };
+
+        trigger("ccjiaquan");
+        trigger("ccjiaquan");
+        QTRY_COMPARE(hostedNames(main), QStringList{"Form7"});
+        QCOMPARE(built.value("Form7"), 2);
+        QCOMPARE(main.windowsNamed("Form7").first()->property("instance").toInt(), 2);
+
+        trigger("当日行情");
+        trigger("当日行情");
+        QCOMPARE(built.value("Form14"), 1);
+        QCOMPARE(main.workingArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("Form14"));
+
+        session.selectedCode = QStringLiteral("000001");
+        trigger("ccyigouguan");
+        QCOMPARE(session.selectedCode, PurchasedFundsMarker);
+        QTRY_COMPARE(hostedNames(main), (QStringList{"Form14", "Form5", "Form7"}));
+    }
+
+    void closeFormByNameClosesExactlyThatName()
+    {
+        TestDatabase fixture;
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        QHash<QString, int> built;
+        MainWindow main(fixture.settings(), prompt, session, desktop, countingCatalog(built, {"Form15", "Form1"}));
+        main.show();
+        main.openAnotherForm("Form15");
+        main.openAnotherForm("Form15");
+        main.openAnotherForm("Form1");
+        QWidget topLevel;
+        topLevel.setObjectName(QStringLiteral("Form15"));
+        topLevel.show();
+        QCOMPARE(main.windowsNamed("Form15").size(), 3);
+
+        main.closeFormByName(QStringLiteral("form15"));
+        QCOMPARE(main.windowsNamed("Form15").size(), 3);
+        main.closeFormByName(QStringLiteral("Form15"));
+        QTRY_COMPARE(hostedNames(main), QStringList{"Form1"});
+        QVERIFY(!topLevel.isVisible());
+        QVERIFY(main.openAnotherForm(QStringLiteral("Form99")) == nullptr);
+    }
+
+    void helpOpensOurHelpPage()
+    {
+        TestDatabase fixture;
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        MainWindow main(fixture.settings(), prompt, session, desktop, FormCatalog{});
+        main.findChild<QAction*>(QStringLiteral("cchelp"))->trigger();
+        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(desktop.opened.first().toLocalFile(), fixture.folder() + QStringLiteral("Quillmere帮助.html"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

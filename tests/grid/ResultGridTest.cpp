@@ -1,0 +1,257 @@
+#include "ResultGrid.h"
+#include "SessionValues.h"
+#include "TestDatabase.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+QueryResult result(const QStringList& columns, const QList<QVariantList>& rows)
+{
+    QueryResult r;
+    r.columns = columns;
+    r.rows = rows;
+    return r;
+}
+
+QPoint headerPoint(ResultGrid& grid, int column)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+}
+
+QPoint rowPoint(ResultGrid& grid, int gridRow)
+{
+    return grid.visualRect(grid.model()->index(gridRow - 1, 1)).center();
+}
+
+QStringList column(ResultGrid& grid, int c)
+{
+    QStringList texts;
+    for (int row = 1; row < grid.gridRowCount(); ++row)
+        texts.append(grid.text(row, c));
+    return texts;
+}
+
+} // namespace
+
+class ResultGridTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillFormatsEachStorageClass_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        const int right = int(Qt::AlignRight | Qt::AlignBottom);
+        const int plain = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("real 12.3") << QVariant(12.3) << QStringLiteral("12.30") << right;
+        QTest::newRow("real 0.456") << QVariant(0.456) << QStringLiteral("0.46") << right;
+        QTest::newRow("real negative") << QVariant(-1.5) << QStringLiteral("-1.50") << right;
+        QTest::newRow("real large") << QVariant(123456.789) << QStringLiteral("123456.79") << right;
+        QTest::newRow("integer") << QVariant(qlonglong(42)) << QStringLiteral("42") << plain;
+        QTest::newRow("text") << QVariant(QStringLiteral("000001")) << QStringLiteral("000001") << plain;
+        QTest::newRow("null") << QVariant() << QString() << plain;
+    }
+    void fillFormatsEachStorageClass()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        ResultGrid grid;
+        FillGrid(result({QStringLiteral("基金代码"), QStringLiteral("值")},
+                        {{QStringLiteral("000001"), value}, {QStringLiteral("000002"), value}}),
+                 &grid);
+        QCOMPARE(grid.gridRowCount(), 3);
+        QCOMPARE(grid.gridColumnCount(), 3);
+        QCOMPARE(grid.text(0, 0), QStringLiteral("序号"));
+        QCOMPARE(grid.text(0, 1), QStringLiteral("基金代码"));
+        QCOMPARE(grid.text(0, 2), QStringLiteral("值"));
+        QCOMPARE(grid.text(2, 0), QStringLiteral("2"));
+        QCOMPARE(grid.text(1, 2), text);
+        QCOMPARE(grid.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(), alignment);
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    }
+
+    void fillReplacesEarlierContentAndCallerWrapperSetsSerialHeader()
+    {
+        ResultGrid grid;
+        FillGrid(result({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {{1, 2, 3}, {4, 5, 6}}),
+                 &grid);
+        fillResultGrid(&grid, result({QStringLiteral("x")}, {{QStringLiteral("only")}}), QStringLiteral("名次"));
+        QCOMPARE(grid.gridRowCount(), 2);
+        QCOMPARE(grid.gridColumnCount(), 2);
+        QCOMPARE(grid.text(0, 0), QStringLiteral("名次"));
+        QCOMPARE(grid.text(1, 1), QStringLiteral("only"));
+        QCOMPARE(grid.columnWidth(0), 500 / 15);
+        grid.setColumnWidthTwips(1, 0);
+        QVERIFY(grid.isColumnHidden(1));
+        grid.resultModel()->clearTexts();
+        QCOMPARE(grid.gridRowCount(), 2);
+        QCOMPARE(grid.text(1, 1), QString());
+    }
+
+    // Every left click flips the direction; a header click then sorts in the new direction.
+    void clicksFlipTheDirectionAndHeaderClicksSort_data()
+    {
+        QTest::addColumn<QStringList>("clicks"); // "h<column>" header, "r<row>" data row
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("paixu");
+        QTest::newRow("first header click ascends")
+            << QStringList{QStringLiteral("h2")} << QStringList{"C", "A", "D", "B"} << 1;
+        QTest::newRow("second header click descends")
+            << QStringList{QStringLiteral("h2"), QStringLiteral("h2")} << QStringList{"B", "D", "A", "C"} << 2;
+        QTest::newRow("data-row click between keeps the direction")
+            << QStringList{QStringLiteral("h2"), QStringLiteral("r1"), QStringLiteral("h2")}
+            << QStringList{"C", "A", "D", "B"} << 1;
+        QTest::newRow("data-row click alone sorts nothing")
+            << QStringList{QStringLiteral("r2")} << QStringList{"A", "B", "C", "D"} << 1;
+        QTest::newRow("text column ascends as text")
+            << QStringList{QStringLiteral("h3")} << QStringList{"D", "A", "C", "B"} << 1;
+        QTest::newRow("serial column restores the order")
+            << QStringList{QStringLiteral("h2"), QStringLiteral("r1"), QStringLiteral("h0")}
+            << QStringList{"A", "B", "C", "D"} << 1;
+    }
+    void clicksFlipTheDirectionAndHeaderClicksSort()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, codes);
+        QFETCH(int, paixu);
+        ResultGrid grid;
+        GridSortState state;
+        grid.setSortState(&state);
+        grid.resize(800, 400);
+        // Numbers as numbers (10 after 9), text as text, a non-number after the numbers.
+        FillGrid(result({QStringLiteral("code"), QStringLiteral("rate"), QStringLiteral("name")},
+                        {{QStringLiteral("A"), 10.0, QStringLiteral("b")},
+                         {QStringLiteral("B"), QStringLiteral("--"), QStringLiteral("d")},
+                         {QStringLiteral("C"), 9.0, QStringLiteral("c")},
+                         {QStringLiteral("D"), 100.0, QStringLiteral("a")}}),
+                 &grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (const QString& click : clicks) {
+            const int n = click.mid(1).toInt();
+            if (click.startsWith(QLatin1Char('h')))
+                QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(grid, n));
+            else
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowPoint(grid, n));
+        }
+        QCOMPARE(column(grid, 1), codes);
+        QCOMPARE(state.paixu, paixu);
+        // Whole rows move, serial numbers included.
+        for (int row = 1; row < grid.gridRowCount(); ++row) {
+            const QString code = grid.text(row, 1);
+            QCOMPARE(grid.text(row, 0), QString::number(QStringList{"A", "B", "C", "D"}.indexOf(code) + 1));
+        }
+    }
+
+    void rightClickPicksPerWindowColumns_data()
+    {
+        QTest::addColumn<int>("codeColumn");
+        QTest::addColumn<int>("nameColumn");
+        QTest::addColumn<int>("idColumn");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("screening and watch list")
+            << 1 << 2 << -1 << QStringLiteral("17") << QStringLiteral("x") << qint64(-5);
+        QTest::newRow("short history: code only")
+            << 1 << -1 << -1 << QStringLiteral("17") << QStringLiteral("earlier") << qint64(-5);
+        QTest::newRow("purchased funds") << 3 << 4 << 1 << QStringLiteral("000002") << QStringLiteral("基金 乙")
+                                         << qint64(17);
+    }
+    void rightClickPicksPerWindowColumns()
+    {
+        QFETCH(int, codeColumn);
+        QFETCH(int, nameColumn);
+        QFETCH(int, idColumn);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(qint64, id);
+        ResultGrid grid;
+        SessionValues session{QStringLiteral("earlier"), QStringLiteral("earlier"), -5, QString()};
+        QMenu menu;
+        menu.addAction(QStringLiteral("刷新"));
+        grid.setRowPick(&session, PickColumns{codeColumn, nameColumn, idColumn}, &menu);
+        grid.resize(800, 300);
+        FillGrid(result({QStringLiteral("rowid"), QStringLiteral("x"), QStringLiteral("code"), QStringLiteral("name")},
+                        {{qlonglong(9), QStringLiteral("a"), QStringLiteral(" 000001 "), QStringLiteral("基金 甲")},
+                         {qlonglong(17), QStringLiteral("x"), QStringLiteral("000002 "), QStringLiteral(" 基金 乙 ")}}),
+                 &grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        // The header row picks nothing and shows no menu.
+        QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::RightButton, {}, headerPoint(grid, 1));
+        QCOMPARE(session.selectedCode, QStringLiteral("earlier"));
+        QVERIFY(!menu.isVisible());
+
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, rowPoint(grid, 2));
+        QCOMPARE(session.selectedCode, code);
+        QCOMPARE(session.selectedName, name);
+        QCOMPARE(session.selectedPurchaseId, id);
+        QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 1);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+    }
+
+    void pressOnAnyRowIsReported()
+    {
+        ResultGrid grid;
+        grid.resize(600, 300);
+        FillGrid(result({QStringLiteral("code")}, {{QStringLiteral("1")}, {QStringLiteral("2")}}), &grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QList<int> rows;
+        connect(&grid, &ResultGrid::pressedOnRow, this, [&rows](int row) { rows.append(row); });
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, rowPoint(grid, 2));
+        QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(grid, 0));
+        QCOMPARE(rows, (QList<int>{2, 0}));
+    }
+
+    void weeklyGainColouringMarksPositiveNumbers()
+    {
+        ResultGrid grid;
+        QList<QVariantList> rows;
+        for (const QVariant& gain : {QVariant(1.25), QVariant(0.0), QVariant(-2.0), QVariant(), QVariant(0.001)})
+            rows.append({QStringLiteral("c"), QStringLiteral("n"), 1.0, QStringLiteral("★"), 2.0, 3.0, gain});
+        FillGrid(result({"code", "name", "unit", "star", "a", "b", "周增长率"}, rows), &grid);
+        setRowColorWeeklyGain(&grid);
+        QList<bool> red;
+        for (int row = 0; row < 5; ++row)
+            red.append(grid.model()->index(row, 7).data(Qt::ForegroundRole).value<QColor>() == GainRed);
+        // 0.001 shows as "0.00", which is not greater than 0.
+        QCOMPARE(red, (QList<bool>{true, false, false, false, false}));
+        QVERIFY(!grid.model()->index(0, 6).data(Qt::ForegroundRole).isValid());
+    }
+
+    void watchListHighlightMarksEveryRowOfAWatchedCode()
+    {
+        TestDatabase fixture;
+        QVERIFY(fixture.exec(QStringLiteral("insert into guanzhub (code, name) values (?, 'a'), (?, 'b')"),
+                             {QStringLiteral(" 000002 "), QStringLiteral("000009")}));
+        ResultGrid grid;
+        FillGrid(result({QStringLiteral("基金代码")}, {{QStringLiteral("000001")},
+                                                       {QStringLiteral("000002")},
+                                                       {QStringLiteral("00000")},
+                                                       {QStringLiteral("000002 ")}}),
+                 &grid);
+        Database db = fixture.open();
+        QVERIFY(setRowColorWatchList(&grid, db));
+        QList<bool> orange;
+        for (int row = 0; row < 4; ++row) {
+            const bool whole = grid.model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>() == WatchedOrange &&
+                               grid.model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>() == WatchedOrange;
+            orange.append(whole);
+        }
+        QCOMPARE(orange, (QList<bool>{false, true, false, true}));
+    }
+};
+
+QTEST_MAIN(ResultGridTest)
+#include "ResultGridTest.moc"
