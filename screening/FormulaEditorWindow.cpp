@@ -4,6 +4,7 @@
 #include "FormulaStore.h"
 #include "Look.h"
 #include "ValueText.h"
+#include "WindowHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -116,10 +116,7 @@ void FormulaEditorWindow::buildControls()
     connect(show, &QPushButton::clicked, this, &FormulaEditorWindow::showFormula);
     connect(save, &QPushButton::clicked, this, &FormulaEditorWindow::saveFormula);
     connect(remove, &QPushButton::clicked, this, &FormulaEditorWindow::deleteFormula);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        // Closing deletes this window, so it happens after the button's handler has returned.
-        QTimer::singleShot(0, this, [this] { m_context.host.closeFormByName(objectName()); });
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { closeHostedWindow(this); });
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(show, 0, 0);

@@ -77,8 +77,9 @@ void FormulaEditorWindowTest::loadShowsRememberedFormula()
     QVERIFY(child<QLabel>(window, "Label5")->text().startsWith(QStringLiteral("    使用说明：本筛选法")));
     QCOMPARE(child<QPushButton>(window, "Command4")->text(), QStringLiteral("删 除"));
 
+    window.show();
     click(window, "Command3");
-    QTRY_COMPARE(fixture.host.closed, QStringList({"Form8"}));
+    QVERIFY(!window.isVisible());
 }
 
 void FormulaEditorWindowTest::saveRules()
