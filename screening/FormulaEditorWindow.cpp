@@ -138,7 +138,9 @@ void FormulaEditorWindow::buildControls()
     side->addWidget(namedLabel("Label4", QStringLiteral("你要编辑哪一个公式"), this));
     side->addWidget(m_formula);
     side->addLayout(buttons);
-    side->addWidget(note, 1);
+    side->addSpacing(12);
+    side->addWidget(note);
+    side->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(weights);
