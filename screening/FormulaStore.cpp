@@ -2,8 +2,7 @@
 
 #include "Database.h"
 
-namespace
-{
+namespace {
 
 const QString FormulaColumns = QStringLiteral(
     "select code as code,sannianrate as sannianrate,zhourate as zhourate,yuerate as yuerate,"

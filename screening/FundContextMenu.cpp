@@ -8,8 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace
-{
+namespace {
 
 QAction* addNamedAction(QMenu* menu, const char* objectName, const QString& text)
 {

@@ -2,8 +2,7 @@
 
 #include "ValueText.h"
 
-namespace
-{
+namespace {
 
 const std::array<const char*, Rule4433::CategoryCount> CategoryClauses{
     " where fengbi=2 ",

@@ -17,8 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 struct PeriodDesign {
     const char* check;

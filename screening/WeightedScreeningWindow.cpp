@@ -15,8 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 QLabel* namedLabel(const char* objectName, const QString& text, const QColor& color, QWidget* parent)
 {

@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 
 QStringList weightBoxes(QWidget& window)
 {

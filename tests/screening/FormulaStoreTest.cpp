@@ -4,8 +4,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 const FormulaWeights SomeWeights{1.5, 2, 3, 4, 5, 6, 7, 8, -9};
 

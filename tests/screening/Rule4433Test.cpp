@@ -6,8 +6,7 @@
 using Category = Rule4433::Category;
 using Outcome = Rule4433::Outcome;
 
-namespace
-{
+namespace {
 
 // Twelve allocation funds for the initial choices (2y, 1y at 1/4: K = 3; 6m, 3m, 1m at 1/3: K = 4).
 // G01 and G02 lead every period, G03 is third (the 1/4 cut-off) and G04 fourth (the 1/3 cut-off).

@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace
-{
+namespace {
 
 // Twelve allocation funds: G01 and G02 lead every period and pass the initial choices. Four stock funds
 // and four closed-end funds with equal rates, of which none passes. Twelve bond funds led by D01, which

@@ -4,8 +4,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 // Scores with the test formula (week 2, month 1, one year 0.5, Sharpe 1, risk -1), in rowid order:
 // A01 14, A02 12, A03 14, A04 7, B05 20 (bond), C06 16 (closed-end), M07 0.2 (money market).

@@ -5,12 +5,12 @@
 #include "WindowTestContext.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 
 // Scores with the formula "测试" (week 2, one year 1): A01 12, A02 10, A03 12, B04 4.
 const QList<FixtureFund> Funds{
@@ -173,6 +173,15 @@ void WeightedScreeningWindowTest::gridsAndMenu()
 
     QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
     QCOMPARE(fixture.host.shown, QStringList({"Form15", "Form8"}));
+
+    // A press on the header row copies the headers and sorts by the column; the left press on a data row
+    // above already flipped the window's direction once, so this second flip sorts descending.
+    QHeaderView* header = ranking->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QCOMPARE(child<QLineEdit>(window, "Text1")->text(), QStringLiteral("基金代码"));
+    QCOMPARE(child<QLineEdit>(window, "Text2")->text(), QStringLiteral("基金名"));
+    QCOMPARE(gridColumn(ranking, 1), QStringList({"基金代码", "B04", "A03", "A02", "A01"}));
 
     child<QAction>(window, "kkshuaxikj")->trigger();
     QVERIFY(fixture.host.opened.isEmpty());
