@@ -21,8 +21,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int FundCount = 30000;
 

@@ -26,7 +26,8 @@ struct WindowTestContext {
     AppContext context{database.settings(), prompt, session, host, desktop};
 };
 
-template <typename T> T* child(QWidget& window, const char* objectName)
+template <typename T>
+T* child(QWidget& window, const char* objectName)
 {
     return window.findChild<T*>(QString::fromLatin1(objectName));
 }
