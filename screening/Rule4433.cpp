@@ -1,5 +1,6 @@
 #include "Rule4433.h"
 
+#include "SummaryCache.h"
 #include "ValueText.h"
 
 namespace {
@@ -163,6 +164,10 @@ std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::ar
 
 std::optional<QList<Rule4433::Pass>> Rule4433::run(const Choices& choices)
 {
+    if (!holdSummaryInCache(m_db)) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
     QList<Pass> passes;
     for (int c = 0; c < CategoryCount; ++c) {
         if (!choices.categories[c])

@@ -1,6 +1,7 @@
 #include "WeightedScreening.h"
 
 #include "FormulaStore.h"
+#include "SummaryCache.h"
 #include "ValueText.h"
 
 #include <array>
@@ -103,6 +104,8 @@ WeightedScreening::Status WeightedScreening::fail(const QString& error)
 WeightedScreening::Status WeightedScreening::run(const QString& formulaName, qint64 count, const QString& category)
 {
     m_result = Result{};
+    if (!holdSummaryInCache(m_db))
+        return fail(m_db.errorString());
     FormulaStore formulas(m_db);
     if (!formulas.remember(formulaName))
         return fail(formulas.errorString());

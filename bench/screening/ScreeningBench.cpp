@@ -1,5 +1,7 @@
 // The two screenings on a summary of 30,000 funds, each against the bare SQLite time of the statements
-// it runs: prepare, bind, step through every row and read every value, on a connection that is already open.
+// it runs: prepare, bind, step through every row and read every value. The raw runs use a connection
+// that is already open, either long-lived with SQLite's default page cache or fresh with the
+// screenings' own cache setting.
 
 #include "AppContext.h"
 #include "RecordingDesktop.h"
@@ -108,29 +110,62 @@ void weightedScreeningAction(benchmark::State& state)
 }
 BENCHMARK(weightedScreeningAction)->Unit(benchmark::kMillisecond);
 
-void weightedScreeningLogic(benchmark::State& state)
+// The weighted screening's two statements with the shipped formula, as the action runs them.
+void weightedStatements(sqlite3* db)
 {
-    Database db = data().database.open();
-    for (auto _ : state) {
-        WeightedScreening screening(db);
-        benchmark::DoNotOptimize(screening.run(QStringLiteral("默认股票型"), 10, QStringLiteral("合并筛选")));
-        state.counters["shortHistoryRows"] = screening.result().shortHistory.rowCount();
+    const FormulaWeights shipped{0, 15, 6, 3, 2, 1, 0, 10, 10};
+    runRaw(db, WeightedScreening::rankingStatement(shipped, QStringLiteral("合并筛选"), 10));
+    runRaw(db, WeightedScreening::shortHistoryStatement(shipped, QStringLiteral("合并筛选")));
+}
+
+// The 4433 screen's statements with the initial choices: per category the count, one cut-off per ticked
+// period and the result.
+void rule4433Statements(sqlite3* db, benchmark::State& state)
+{
+    const Rule4433::Choices choices = Rule4433::Choices::initial();
+    for (int c = 0; c < Rule4433::CategoryCount; ++c) {
+        if (!choices.categories[c])
+            continue;
+        const auto category = Rule4433::Category(c);
+        std::vector<double> count;
+        runRaw(db, Rule4433::candidateCountStatement(category), &count);
+        std::array<std::optional<double>, Rule4433::PeriodCount> cutOffs;
+        for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+            if (!choices.periods[p].ticked)
+                continue;
+            const qint64 k = qint64(count.front()) / choices.periods[p].denominator.toLongLong();
+            std::vector<double> best;
+            runRaw(db, Rule4433::cutOffStatement(Rule4433::Period(p), category, k), &best);
+            cutOffs[p] = best.back();
+        }
+        std::vector<double> funds;
+        runRaw(db, Rule4433::resultStatement(category, cutOffs), &funds);
+        state.counters["resultRows"] = double(funds.size());
     }
 }
-BENCHMARK(weightedScreeningLogic)->Unit(benchmark::kMillisecond);
 
+// The statements on one long-lived connection with SQLite's default page cache.
 void weightedScreeningRaw(benchmark::State& state)
 {
     Database db = data().database.open();
-    const FormulaWeights shipped{0, 15, 6, 3, 2, 1, 0, 10, 10};
-    const SqlStatement ranking = WeightedScreening::rankingStatement(shipped, QStringLiteral("合并筛选"), 10);
-    const SqlStatement shortHistory = WeightedScreening::shortHistoryStatement(shipped, QStringLiteral("合并筛选"));
-    for (auto _ : state) {
-        runRaw(db.handle(), ranking);
-        runRaw(db.handle(), shortHistory);
-    }
+    for (auto _ : state)
+        weightedStatements(db.handle());
 }
 BENCHMARK(weightedScreeningRaw)->Unit(benchmark::kMillisecond);
+
+// The statements as the action issues them: a fresh connection (opened untimed) with the screening's
+// page cache, so every page is decrypted once per run.
+void weightedScreeningRawFreshConnection(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db = data().database.open();
+        state.ResumeTiming();
+        sqlite3_exec(db.handle(), "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        weightedStatements(db.handle());
+    }
+}
+BENCHMARK(weightedScreeningRawFreshConnection)->Unit(benchmark::kMillisecond);
 
 void rule4433Action(benchmark::State& state)
 {
@@ -145,30 +180,22 @@ BENCHMARK(rule4433Action)->Unit(benchmark::kMillisecond);
 void rule4433Raw(benchmark::State& state)
 {
     Database db = data().database.open();
-    const Rule4433::Choices choices = Rule4433::Choices::initial();
-    for (auto _ : state) {
-        for (int c = 0; c < Rule4433::CategoryCount; ++c) {
-            if (!choices.categories[c])
-                continue;
-            const auto category = Rule4433::Category(c);
-            std::vector<double> count;
-            runRaw(db.handle(), Rule4433::candidateCountStatement(category), &count);
-            std::array<std::optional<double>, Rule4433::PeriodCount> cutOffs;
-            for (int p = 0; p < Rule4433::PeriodCount; ++p) {
-                if (!choices.periods[p].ticked)
-                    continue;
-                const qint64 k = qint64(count.front()) / choices.periods[p].denominator.toLongLong();
-                std::vector<double> best;
-                runRaw(db.handle(), Rule4433::cutOffStatement(Rule4433::Period(p), category, k), &best);
-                cutOffs[p] = best.back();
-            }
-            std::vector<double> funds;
-            runRaw(db.handle(), Rule4433::resultStatement(category, cutOffs), &funds);
-            state.counters["resultRows"] = double(funds.size());
-        }
-    }
+    for (auto _ : state)
+        rule4433Statements(db.handle(), state);
 }
 BENCHMARK(rule4433Raw)->Unit(benchmark::kMillisecond);
+
+void rule4433RawFreshConnection(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db = data().database.open();
+        state.ResumeTiming();
+        sqlite3_exec(db.handle(), "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        rule4433Statements(db.handle(), state);
+    }
+}
+BENCHMARK(rule4433RawFreshConnection)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
