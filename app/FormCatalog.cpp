@@ -1,6 +1,8 @@
 #include "FormCatalog.h"
 
 #include "AboutWindow.h"
+#include "PurchasesWindow.h"
+#include "WatchListWindow.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ FormFactory factory()
 FormCatalog quillmereForms()
 {
     return {
+        {QStringLiteral("Form2"), factory<WatchListWindow>()},
+        {QStringLiteral("Form5"), factory<PurchasesWindow>()},
         {QStringLiteral("Form20"), factory<AboutWindow>()},
     };
 }

@@ -2,6 +2,10 @@
 
 #include "Look.h"
 #include "SkinWindow.h"
+#include "StartMarker.h"
+#include "TrayIcon.h"
+#include "VersionCheck.h"
+#include "WebLinksMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -35,7 +40,19 @@ MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session
     m_workingArea->setObjectName(QStringLiteral("Form1"));
     m_workingArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_workingArea);
+
+    m_versionTimer = new QTimer(this);
+    m_versionTimer->setObjectName(QStringLiteral("Timer2"));
+    m_versionTimer->setSingleShot(true);
+    m_versionTimer->setInterval(1000);
+    m_versionCheck = new VersionCheck(m_context.settings.updateServerUrl,
+                                      m_context.settings.fileInProgramFolder(QStringLiteral("banben.ini")), this);
+    connect(m_versionTimer, &QTimer::timeout, this, [this] { m_versionCheck->start(versionInCaption(windowTitle())); });
+    connect(m_versionCheck, &VersionCheck::newerVersionFound, this, &MainWindow::announceNewVersion);
+
     buildMenus();
+    const auto lastState = [this] { return m_lastState; };
+    m_tray = new TrayIcon(this, m_trayMenu, lastState, QSize(twipsToPixels(14070), twipsToPixels(9900)), this);
 }
 
 void MainWindow::buildMenus()
@@ -44,7 +61,7 @@ void MainWindow::buildMenus()
 
     QAction* toTray = bar->addAction(QStringLiteral("托盘"));
     toTray->setObjectName(QStringLiteral("进入托盘"));
-    toTray->setEnabled(false);
+    connect(toTray, &QAction::triggered, this, [this] { m_tray->sendToTray(); });
 
     QMenu* data = bar->addMenu(QStringLiteral("数据管理"));
     data->setObjectName(QStringLiteral("数据管理"));
@@ -58,7 +75,7 @@ void MainWindow::buildMenus()
 
     QMenu* links = bar->addMenu(QStringLiteral("基金网址"));
     links->setObjectName(QStringLiteral("wangzhi"));
-    links->setEnabled(false);
+    fillWebLinksMenu(links, m_context.desktop);
 
     QMenu* help = bar->addMenu(QStringLiteral("帮助"));
     help->setObjectName(QStringLiteral("帮助"));
@@ -69,7 +86,7 @@ void MainWindow::buildMenus()
                  openFresh(QStringLiteral("Form20")));
     QAction* newVersion = help->addAction(QStringLiteral("查看新版本"));
     newVersion->setObjectName(QStringLiteral("查看新版本"));
-    newVersion->setEnabled(false);
+    connect(newVersion, &QAction::triggered, m_versionTimer, qOverload<>(&QTimer::start));
 
     QAction* spacer = bar->addAction(SpacerCaption);
     spacer->setObjectName(QStringLiteral("jiange"));
@@ -96,6 +113,7 @@ void MainWindow::buildMenus()
     m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
     QAction* restore = m_trayMenu->addAction(QStringLiteral("显示"));
     restore->setObjectName(QStringLiteral("mnuTrayRestore"));
+    connect(restore, &QAction::triggered, this, [this] { m_tray->restoreFromMenu(); });
     QAction* quit = m_trayMenu->addAction(QStringLiteral("退出"));
     quit->setObjectName(QStringLiteral("mnuTrayClose"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -120,8 +138,12 @@ void MainWindow::load()
     if (const QScreen* screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
+    m_tray->install();
+    if (!writeStartMarker(m_context.settings.fileInProgramFolder(QStringLiteral("read.ini"))))
+        qWarning("read.ini in the program folder could not be written");
     if (m_forms.contains(QStringLiteral("Form14")))
         openForm(QStringLiteral("Form14"));
+    m_versionTimer->start();
 }
 
 WindowHost::Placement MainWindow::placementOf(const QString& form) const
@@ -223,8 +245,16 @@ void MainWindow::openHelp()
         QUrl::fromLocalFile(m_context.settings.fileInProgramFolder(QStringLiteral("Quillmere帮助.html"))));
 }
 
+void MainWindow::announceNewVersion(const QString& downloadAddress)
+{
+    m_context.prompt.notice(QStringLiteral("发现软件有新的版本，请前去下载！"));
+    if (const std::optional<QUrl> page = downloadPageUrl(downloadAddress))
+        m_context.desktop.openUrl(*page);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    m_tray->remove();
     event->accept();
     QApplication::quit();
 }

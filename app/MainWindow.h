@@ -8,6 +8,9 @@
 
 class QMdiArea;
 class QMenu;
+class QTimer;
+class TrayIcon;
+class VersionCheck;
 
 // The main window "MDIForm1": the menu bar from which every function is reached and the working
 // area "Form1" in which working windows are hosted. It owns the context handed to every window.
@@ -24,6 +27,10 @@ public:
     QMenu* trayMenu() const { return m_trayMenu; }
     // The last window state other than minimised: 0 normal, 2 maximised.
     int lastState() const { return m_lastState; }
+    TrayIcon* trayIcon() const { return m_tray; }
+    // "Timer2": the one-shot timer of the version check.
+    QTimer* versionTimer() const { return m_versionTimer; }
+    VersionCheck* versionCheck() const { return m_versionCheck; }
 
     // Shows the window maximised and does the work of its load.
     void load();
@@ -47,6 +54,7 @@ private:
                           std::function<void()> open);
     std::function<void()> openFresh(const QString& form);
     void openHelp();
+    void announceNewVersion(const QString& downloadAddress);
     Placement placementOf(const QString& form) const;
 
     AppContext m_context;
@@ -54,4 +62,7 @@ private:
     QMdiArea* m_workingArea;
     QMenu* m_trayMenu = nullptr;
     int m_lastState = 2;
+    TrayIcon* m_tray = nullptr;
+    QTimer* m_versionTimer = nullptr;
+    VersionCheck* m_versionCheck = nullptr;
 };

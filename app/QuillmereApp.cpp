@@ -7,6 +7,7 @@
 #include "TipsWindow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 QuillmereApp::QuillmereApp(Settings settings, Prompt& prompt, Desktop& desktop, FormCatalog forms)
@@ -18,6 +19,10 @@ QuillmereApp::~QuillmereApp() = default;
 
 QuillmereApp::Outcome QuillmereApp::start()
 {
+    // Quillmere ends only when its main window closes or the splash is dismissed: between the tips
+    // and the main window only the splash is shown, and with the main window in the tray a closed
+    // message box would otherwise be the last window.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // A stale lock of a copy that crashed is taken over; a live one means another copy runs.
     m_instanceLock.setStaleLockTime(0);
     if (!m_instanceLock.tryLock(0)) {

@@ -7,6 +7,7 @@
 #include "TipsPages.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +110,15 @@ void TipsWindow::closeTips()
 
 void TipsWindow::leave()
 {
-    emit finished();
     close();
+}
+
+void TipsWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window by its frame leaves the tips like the close button does.
+    if (!m_left) {
+        m_left = true;
+        emit finished();
+    }
+    QWidget::closeEvent(event);
 }

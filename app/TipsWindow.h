@@ -24,6 +24,9 @@ public:
 signals:
     void finished();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void showFirstPage();
     void nextPage();
@@ -33,6 +36,7 @@ private:
     Settings m_settings;
     Prompt& m_prompt;
     int m_pageIndex = 0;
+    bool m_left = false;
     QPlainTextEdit* m_page;
     QLabel* m_pageCount;
     QCheckBox* m_dontShowAgain;

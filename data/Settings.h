@@ -25,4 +25,5 @@ public:
 };
 
 inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
-inline constexpr const char* DefaultUpdateServerUrl = "http://www.quillmere.cn";
+// Over https, so that nobody on the way can swap the download address that the check opens.
+inline constexpr const char* DefaultUpdateServerUrl = "https://www.quillmere.cn";

@@ -192,6 +192,19 @@ private slots:
         tips->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
         QTRY_VERIFY(topLevel(QStringLiteral("frmSplash")));
         QCOMPARE(fixture.query(QStringLiteral("select help from banben")).value(0, 0).toInt(), help);
+        // The splash alone must not count as the end of the program's windows.
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+    }
+
+    void closingTheTipsByTheFrameLeadsToTheSplash()
+    {
+        Started quillmere;
+        quillmere.start();
+        QWidget* tips = topLevel(QStringLiteral("Form6"));
+        QVERIFY(tips);
+        tips->close();
+        QTRY_VERIFY(topLevel(QStringLiteral("frmSplash")));
+        QTRY_VERIFY_WITH_TIMEOUT(quillmere.app.mainWindow(), 3000);
     }
 
     void emptyTipsTableShowsAnEmptyPageWhoseNextDoesNothing()

@@ -1,0 +1,92 @@
+#include "FundListActions.h"
+
+#include "AppContext.h"
+#include "FundListAdder.h"
+
+namespace
+{
+
+using Outcome = FundListAdder::Outcome;
+using Policy = FundListAdder::UnknownCodePolicy;
+
+const QString NothingPicked = QStringLiteral("请选中基金");
+const QString AlreadyWatched = QStringLiteral("在自选列表中已存在!");
+const QString AlreadyPurchased = QStringLiteral("在购买列表中已存在!");
+const QString PickedFundAdded = QStringLiteral("加入成功!");
+const QString TypedCodeWatched = QStringLiteral(" 加入自选列表完成！");
+const QString TypedCodePurchased = QStringLiteral(" 加入购买列表完成！");
+const QString TypedCodeUnknown = QStringLiteral(" 没有找到这个代码,不能加入！代码:");
+
+// Runs one add on a connection of its own; nullopt when the database could not be opened (the user has
+// been told why).
+template <typename Add> std::optional<Outcome> runAdd(const AppContext& context, QDate today, Add add)
+{
+    auto db = context.openDatabase();
+    if (!db)
+        return std::nullopt;
+    FundListAdder adder(*db, today);
+    const Outcome outcome = add(adder);
+    if (outcome == Outcome::Failed)
+        context.prompt.notice(adder.errorString());
+    return outcome;
+}
+
+} // namespace
+
+void addPickedFundToWatchList(const AppContext& context, QDate today)
+{
+    const QString code = context.session.selectedCode.trimmed();
+    if (code.isEmpty()) {
+        context.prompt.notice(NothingPicked);
+        return;
+    }
+    const QString name = context.session.selectedName;
+    const auto outcome = runAdd(
+        context, today, [&](FundListAdder& adder) { return adder.addToWatchList(code, name, Policy::AddToSummary); });
+    if (outcome == Outcome::AlreadyListed)
+        context.prompt.notice(AlreadyWatched);
+    else if (outcome == Outcome::Added)
+        context.prompt.notice(PickedFundAdded);
+}
+
+void addPickedFundToPurchases(const AppContext& context, QDate today)
+{
+    const QString code = context.session.selectedCode.trimmed();
+    if (code.isEmpty()) {
+        context.prompt.notice(NothingPicked);
+        return;
+    }
+    const QString name = context.session.selectedName;
+    const auto outcome = runAdd(
+        context, today, [&](FundListAdder& adder) { return adder.addToPurchases(code, name, Policy::AddToSummary); });
+    if (outcome == Outcome::AlreadyListed)
+        context.prompt.notice(AlreadyPurchased);
+    else if (outcome == Outcome::Added)
+        context.host.showForm(QStringLiteral("Form5"));
+}
+
+void addCodeToWatchList(const AppContext& context, const QString& code, QDate today)
+{
+    const QString trimmed = code.trimmed();
+    const auto outcome = runAdd(
+        context, today, [&](FundListAdder& adder) { return adder.addToWatchList(trimmed, QString(), Policy::Refuse); });
+    if (outcome == Outcome::UnknownCode)
+        context.prompt.notice(TypedCodeUnknown + trimmed);
+    else if (outcome == Outcome::AlreadyListed)
+        context.prompt.notice(AlreadyWatched);
+    else if (outcome == Outcome::Added)
+        context.prompt.notice(TypedCodeWatched);
+}
+
+void addCodeToPurchases(const AppContext& context, const QString& code, QDate today)
+{
+    const QString trimmed = code.trimmed();
+    const auto outcome = runAdd(
+        context, today, [&](FundListAdder& adder) { return adder.addToPurchases(trimmed, QString(), Policy::Refuse); });
+    if (outcome == Outcome::UnknownCode)
+        context.prompt.notice(TypedCodeUnknown + trimmed);
+    else if (outcome == Outcome::AlreadyListed)
+        context.prompt.notice(AlreadyPurchased);
+    else if (outcome == Outcome::Added)
+        context.prompt.notice(TypedCodePurchased);
+}

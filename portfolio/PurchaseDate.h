@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The purchase date as the calculator's year, month and day boxes hold it.
+
+// The year box's list, "1994" to "2020", and the month box's list, "01" to "12".
+QStringList purchaseYearList();
+QStringList purchaseMonthList();
+
+// The days offered for the month in the month box, as plain numbers: "1" to "31", "1" to "28" for February
+// in every year, "1" to "30" for April, June, September and November; none when the box holds no month.
+QStringList dayListForMonth(const QString& monthText);
+
+// The day box's text after a month was chosen from the list: a day beyond 28 in February becomes "28", a
+// day beyond 30 in a 30-day month becomes "30"; any other text is kept.
+QString clampDayForMonth(const QString& monthText, const QString& dayText);
+
+// The date the three boxes give. Each box must hold a whole number: a year from 1900 to 9999, a month from
+// 1 to 12 and a day from 1 to 31; a day beyond the month's end rolls into the next month (April 31 is May 1).
+// nullopt for anything else.
+std::optional<QDate> purchaseDate(const QString& yearText, const QString& monthText, const QString& dayText);
+
+// The message shown when the boxes give no date.
+inline const QString PurchaseDateInvalid = QStringLiteral("购买日期不正确，请填写年、月、日。");

@@ -1,0 +1,328 @@
+#include "PurchasesWindow.h"
+
+#include "AppContext.h"
+#include "DropDownComboBox.h"
+#include "FundListActions.h"
+#include "FundProfileAction.h"
+#include "Look.h"
+#include "ProfitCalculator.h"
+#include "PurchaseBook.h"
+#include "PurchaseDate.h"
+#include "ValueText.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QLabel* makeLabel(const QString& text, QWidget* parent, const QString& name = QString())
+{
+    auto* label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    setLabelColor(label, LabelOrange);
+    return label;
+}
+
+// The calculator's controls keep their design widths, so the window fits its design size.
+QLineEdit* makeBox(const QString& name, int widthTwips, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setFixedWidth(twipsToPixels(widthTwips));
+    return box;
+}
+
+DropDownComboBox* makeDateBox(const QString& name, int widthTwips, const QStringList& items, const QString& text,
+                              QWidget* parent)
+{
+    auto* box = new DropDownComboBox(parent);
+    box->setObjectName(name);
+    box->setFixedWidth(twipsToPixels(widthTwips));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+    return box;
+}
+
+} // namespace
+
+PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
+      m_menu(new QMenu(QStringLiteral("快捷菜单"), this)), m_amount(makeBox(QStringLiteral("Text1"), 1000, this)),
+      m_subscriptionFee(makeBox(QStringLiteral("Text2"), 1000, this)),
+      m_buyValue(makeBox(QStringLiteral("Text3"), 1000, this)),
+      m_sellValue(makeBox(QStringLiteral("Text4"), 1000, this)),
+      m_redemptionFee(makeBox(QStringLiteral("Text5"), 1000, this)),
+      m_amountAgain(makeBox(QStringLiteral("Text6"), 1000, this)),
+      m_profit(makeBox(QStringLiteral("Text7"), 1000, this)), m_code(makeBox(QStringLiteral("Text8"), 1000, this)),
+      m_name(makeBox(QStringLiteral("Text9"), 1800, this)),
+      m_year(makeDateBox(QStringLiteral("Combo1"), 1000, purchaseYearList(), QStringLiteral("2007"), this)),
+      m_month(makeDateBox(QStringLiteral("Combo2"), 800, purchaseMonthList(), QStringLiteral("01"), this)),
+      m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, QStringLiteral("01"), this))
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("购买基金管理"));
+    applyWindowBackColor(this);
+    resize(twipsToPixels(11700), twipsToPixels(7800));
+
+    m_menu->setObjectName(QStringLiteral("kuaimenu"));
+    const auto addItem = [this](const char* name, const QString& caption, auto handler) {
+        QAction* action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    addItem("kkxianshi", QStringLiteral("显示于计算公式"), [this] { copySelectedIntoCalculator(); });
+    addItem("yigoushanchu", QStringLiteral("从已购基金删除"), [this] { removeSelected(); });
+    m_menu->addSeparator();
+    addItem("kkgaikuang", QStringLiteral("查看基金概况"), [this] { viewFundProfile(m_context); });
+    m_menu->addSeparator();
+    addItem("kkjiaguanzhu", QStringLiteral("加入自选基金"), [this] { addPickedFundToWatchList(m_context); });
+    addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { reloadList(); });
+
+    m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    m_grid->setSortState(&m_sortState);
+    m_grid->setRowPick(&m_context.session, PickColumns{3, 4, 1}, m_menu);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { pickDoubleClickedRow(index.row() + 1); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this] { copySelectedIntoCalculator(); });
+
+    m_buyValue->setToolTip(QStringLiteral("购买日累计净值"));
+    m_sellValue->setToolTip(QStringLiteral("赎回日累计净值"));
+    QFont bold = m_profit->font();
+    bold.setBold(true);
+    m_profit->setFont(bold);
+
+    // The calculator reads as the formula: captions above the boxes, the operators between them.
+    auto* formula = new QGridLayout;
+    const QList<std::pair<QLineEdit*, QString>> blanks = {
+        {m_amount, QStringLiteral("购买总金额")},       {m_subscriptionFee, QStringLiteral("申购费率")},
+        {m_buyValue, QStringLiteral("购买日累计净值")}, {m_sellValue, QStringLiteral("赎回日累计净值")},
+        {m_redemptionFee, QStringLiteral("赎回费率")},  {m_amountAgain, QStringLiteral("购买总金额")},
+        {m_profit, QStringLiteral("我的纯收益")}};
+    const QStringList operators = {QStringLiteral("×(1-"), QStringLiteral("%)÷"), QStringLiteral("×"),
+                                   QStringLiteral("×(1-"), QStringLiteral("%)-"), QStringLiteral("=")};
+    for (int i = 0; i < blanks.size(); ++i) {
+        formula->addWidget(makeLabel(blanks.at(i).second, this), 0, 2 * i, Qt::AlignCenter);
+        formula->addWidget(blanks.at(i).first, 1, 2 * i);
+        if (i < operators.size())
+            formula->addWidget(makeLabel(operators.at(i), this), 1, 2 * i + 1);
+    }
+
+    connect(m_code, &QLineEdit::textChanged, this, &PurchasesWindow::lookUpName);
+    connect(m_day, &DropDownComboBox::aboutToShowPopup, this, &PurchasesWindow::fillDayList);
+    connect(m_month, &QComboBox::activated, this, &PurchasesWindow::clampDay);
+
+    auto* calculateButton = new QPushButton(QStringLiteral("计算"), this);
+    calculateButton->setObjectName(QStringLiteral("Command9"));
+    calculateButton->setFixedWidth(twipsToPixels(900));
+    connect(calculateButton, &QPushButton::clicked, this, &PurchasesWindow::calculate);
+    auto* saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("Command1"));
+    saveButton->setFixedWidth(twipsToPixels(900));
+    connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
+
+    auto* record = new QHBoxLayout;
+    record->addWidget(makeLabel(QStringLiteral("基金代码"), this));
+    record->addWidget(m_code);
+    record->addWidget(makeLabel(QStringLiteral("基金名称"), this));
+    record->addWidget(m_name);
+    record->addSpacing(12);
+    record->addWidget(makeLabel(QStringLiteral("购买日期"), this));
+    record->addWidget(m_year);
+    record->addWidget(makeLabel(QStringLiteral("年"), this));
+    record->addWidget(m_month);
+    record->addWidget(makeLabel(QStringLiteral("月"), this));
+    record->addWidget(m_day);
+    record->addWidget(makeLabel(QStringLiteral("日"), this));
+    record->addStretch(1);
+    record->addWidget(calculateButton);
+    record->addWidget(saveButton);
+
+    auto* note = makeLabel(
+        QStringLiteral(
+            "    说明：表中右键菜单'显示于计算公式'或双击，公式中自动填入表中数据。计算前请自己查询购买总金额、"
+            "购买日累计净值、赎回日累计净值、申购费率、赎回费率，填入公式"),
+        this, QStringLiteral("Label18"));
+    note->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(
+        makeLabel(QStringLiteral("请把购买基金的信息填完整再计算并保存："), this, QStringLiteral("Label1")));
+    layout->addLayout(formula);
+    layout->addLayout(record);
+    layout->addWidget(note);
+
+    reloadList();
+}
+
+void PurchasesWindow::reloadList()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    PurchaseBook book(*db);
+    const auto rows = book.rows();
+    if (!rows) {
+        m_context.prompt.notice(book.errorString());
+        return;
+    }
+    db->close();
+    if (rows->isEmpty()) {
+        m_grid->resultModel()->clearTexts();
+    } else {
+        fillResultGrid(m_grid, *rows);
+        m_grid->setColumnWidthTwips(1, 500);
+        m_grid->setColumnWidthTwips(4, 1500);
+        m_grid->setColumnWidthTwips(5, 1200);
+        m_grid->setColumnWidthTwips(8, 1200);
+        m_grid->setColumnWidthTwips(9, 1200);
+        m_grid->setCurrentGridRow(0);
+        m_context.session.selectedPurchaseId = qint64(leadingNumber(m_grid->text(1, 1)));
+    }
+    if (m_context.session.selectedCode != PurchasedFundsMarker)
+        copySelectedIntoCalculator();
+}
+
+CalculatorTexts PurchasesWindow::calculatorTexts() const
+{
+    return {m_amount->text(),        m_subscriptionFee->text(), m_buyValue->text(),     m_sellValue->text(),
+            m_redemptionFee->text(), m_amountAgain->text(),     m_profit->text(),       m_code->text(),
+            m_name->text(),          m_year->currentText(),     m_month->currentText(), m_day->currentText()};
+}
+
+void PurchasesWindow::showInCalculator(const CalculatorTexts& texts)
+{
+    m_amount->setText(texts.amount);
+    m_subscriptionFee->setText(texts.subscriptionFee);
+    m_buyValue->setText(texts.buyValue);
+    m_sellValue->setText(texts.sellValue);
+    m_redemptionFee->setText(texts.redemptionFee);
+    m_amountAgain->setText(texts.amountAgain);
+    m_profit->setText(texts.profit);
+    // The code box looks its name up as it changes; the record's own name is put in afterwards and wins.
+    m_code->setText(texts.code);
+    m_name->setText(texts.name);
+    m_year->setEditText(texts.year);
+    m_month->setEditText(texts.month);
+    m_day->setEditText(texts.day);
+}
+
+void PurchasesWindow::copySelectedIntoCalculator()
+{
+    QList<QStringList> rows;
+    for (int gridRow = 1; gridRow < m_grid->gridRowCount(); ++gridRow) {
+        QStringList cells;
+        for (int column = 0; column < m_grid->gridColumnCount(); ++column)
+            cells.append(m_grid->text(gridRow, column));
+        rows.append(cells);
+    }
+    const auto texts = copyPurchaseIntoCalculator(calculatorTexts(), rows, m_context.session.selectedPurchaseId);
+    if (texts)
+        showInCalculator(*texts);
+}
+
+void PurchasesWindow::pickDoubleClickedRow(int gridRow)
+{
+    m_grid->setCurrentGridRow(gridRow);
+    m_context.session.selectedCode = m_grid->text(gridRow, 3).trimmed();
+    m_context.session.selectedPurchaseId = qint64(leadingNumber(m_grid->text(gridRow, 1)));
+    copySelectedIntoCalculator();
+}
+
+void PurchasesWindow::calculate()
+{
+    const ProfitOutcome outcome = calculateProfit(ProfitInput::fromTexts(calculatorTexts()));
+    if (!outcome.computed) {
+        m_context.prompt.notice(outcome.refusal);
+        return;
+    }
+    m_profit->setText(plainNumber(outcome.profit));
+}
+
+void PurchasesWindow::save()
+{
+    QString refusal;
+    const auto record = PurchaseRecord::fromCalculator(calculatorTexts(), &refusal);
+    if (!record) {
+        m_context.prompt.notice(refusal);
+        return;
+    }
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    PurchaseBook book(*db);
+    const std::optional<bool> listed = book.isCodeListed(record->code);
+    if (!listed) {
+        m_context.prompt.notice(book.errorString());
+        return;
+    }
+    if (!*listed) {
+        if (m_context.prompt.question(QStringLiteral("该代码在购买列表中不存在，添加吗？")) && !book.insert(*record)) {
+            m_context.prompt.notice(book.errorString());
+            return;
+        }
+    } else if (!book.update(m_context.session.selectedPurchaseId, *record)) {
+        m_context.prompt.notice(book.errorString());
+        db->close();
+        reloadList();
+        return;
+    }
+    db->close();
+    m_context.prompt.notice(QStringLiteral("保存完毕。"));
+    reloadList();
+}
+
+void PurchasesWindow::removeSelected()
+{
+    if (!m_context.prompt.question(QStringLiteral("确实要删除吗?")))
+        return;
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    PurchaseBook book(*db);
+    if (!book.remove(m_context.session.selectedPurchaseId)) {
+        m_context.prompt.notice(book.errorString());
+        return;
+    }
+    db->close();
+    reloadList();
+}
+
+void PurchasesWindow::lookUpName()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    PurchaseBook book(*db);
+    const auto name = book.fundName(m_code->text().trimmed());
+    if (name)
+        m_name->setText(*name);
+    else if (!book.errorString().isEmpty())
+        m_context.prompt.notice(book.errorString());
+}
+
+void PurchasesWindow::fillDayList()
+{
+    const QString day = m_day->currentText();
+    m_day->clear();
+    m_day->addItems(dayListForMonth(m_month->currentText()));
+    m_day->setCurrentIndex(-1);
+    m_day->setEditText(day);
+}
+
+void PurchasesWindow::clampDay()
+{
+    m_day->setEditText(clampDayForMonth(m_month->currentText(), m_day->currentText()));
+}

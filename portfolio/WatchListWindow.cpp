@@ -1,0 +1,108 @@
+#include "WatchListWindow.h"
+
+#include "AppContext.h"
+#include "AttentionLevelDialog.h"
+#include "FundListActions.h"
+#include "FundProfileAction.h"
+#include "Look.h"
+#include "WatchList.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+WatchListWindow::WatchListWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
+      m_menu(new QMenu(QStringLiteral("快捷菜单"), this))
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("自选基金"));
+    applyWindowBackColor(this);
+
+    auto* hint = new QLabel(QStringLiteral("单击列标头改变排列顺序,右击有快捷菜单。"), this);
+    hint->setObjectName(QStringLiteral("Label10"));
+    setLabelColor(hint, LabelOrange);
+
+    m_menu->setObjectName(QStringLiteral("kuaimenu"));
+    const auto addItem = [this](const char* name, const QString& caption, auto handler) {
+        QAction* action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    addItem("kkxiuguanzhu", QStringLiteral("修改关注程度"), [this] { changeAttentionLevel(); });
+    addItem("kkshanguanzhu", QStringLiteral("从自选基金中删除"), [this] { removePickedFund(); });
+    addItem("kkgaikuang", QStringLiteral("查看基金概况"), [this] { viewFundProfile(m_context); });
+    addItem("kkjiaruyigou", QStringLiteral("加入已购基金"), [this] { addPickedFundToPurchases(m_context); });
+    m_menu->addSeparator();
+    addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { refresh(); });
+
+    m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    m_grid->setSortState(&m_sortState);
+    m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(hint, 0, 0, Qt::AlignRight);
+    layout->addWidget(m_grid, 1, 0);
+    layout->setRowStretch(1, 1);
+
+    setGridData();
+}
+
+void WatchListWindow::setGridData()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    WatchList watchList(*db);
+    const auto rows = watchList.rows();
+    if (!rows) {
+        m_context.prompt.notice(watchList.errorString());
+        return;
+    }
+    db->close();
+    if (rows->isEmpty()) {
+        m_grid->resultModel()->clearTexts();
+        return;
+    }
+    fillResultGrid(m_grid, *rows);
+    m_grid->setColumnWidthTwips(2, 1500);
+    setRowColorWeeklyGain(m_grid);
+}
+
+void WatchListWindow::changeAttentionLevel()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const int gridRow = current.isValid() ? current.row() + 1 : 0;
+    const QString code = m_grid->text(gridRow, 1).trimmed();
+    if (gridRow == 0 || code.isEmpty() || code == QLatin1String("基金代码")) {
+        m_context.prompt.notice(QStringLiteral("请选中基金"));
+        return;
+    }
+    m_context.session.selectedCode = code;
+    auto* dialog = new AttentionLevelDialog(m_context, code, this);
+    dialog->show();
+}
+
+void WatchListWindow::removePickedFund()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    WatchList watchList(*db);
+    if (!watchList.remove(m_context.session.selectedCode)) {
+        m_context.prompt.notice(watchList.errorString());
+        return;
+    }
+    db->close();
+    setGridData();
+}
+
+void WatchListWindow::refresh()
+{
+    // The host closes this window when it opens the new one, so the reopening waits until this handler
+    // has returned.
+    WindowHost& host = m_context.host;
+    const QString name = objectName();
+    QTimer::singleShot(0, [&host, name] { host.openForm(name); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ResultGrid.h"
+
+#include <QWidget>
+
+struct AppContext;
+class QMenu;
+
+// "自选基金" (Form2): every watched fund with its current figures. The context menu on a row changes the
+// attention level, removes the fund, shows its profile, adds it to the purchased funds or refreshes.
+class WatchListWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WatchListWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // Re-reads the watch list and refills the grid.
+    void setGridData();
+
+private:
+    void changeAttentionLevel();
+    void removePickedFund();
+    void refresh();
+
+    AppContext& m_context;
+    GridSortState m_sortState;
+    ResultGrid* m_grid;
+    QMenu* m_menu;
+};
