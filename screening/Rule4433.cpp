@@ -1,0 +1,181 @@
+#include "Rule4433.h"
+
+#include "SummaryCache.h"
+#include "ValueText.h"
+
+namespace {
+
+const std::array<const char*, Rule4433::CategoryCount> CategoryClauses{
+    " where fengbi=2 ",
+    " where fengbi=2 and leibie=1 ",
+    " where fengbi=2 and leibie=2 ",
+    " where fengbi=2 and leibie=3 ",
+    " where fengbi=2 and leibie=4 ",
+    " where fengbi=1 ",
+};
+
+struct PeriodSql {
+    const char* cutOffHead; // followed by the category clause
+    const char* orderAndLimit;
+    const char* filter; // followed by the cut-off
+};
+
+const std::array<PeriodSql, Rule4433::PeriodCount> PeriodSqls{{
+    {"select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM newguizongb ",
+     " order by sannianrate desc,rowid asc limit ", " and sannianrate >"},
+    {"select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM newguizongb ",
+     " order by ernianrate desc,rowid asc limit ", " and ernianrate >"},
+    {"select  CASE  WHEN yinianrate=0 THEN -100    ELSE yinianrate END as yinianrate FROM newguizongb  ",
+     " order by yinianrate desc,rowid asc limit ", " and yinianrate >"},
+    {"select  CASE  WHEN liuyuerate=0 THEN -100    ELSE liuyuerate END as liuyuerate FROM newguizongb ",
+     " order by liuyuerate desc,rowid asc limit ", " and liuyuerate >"},
+    {"select  CASE  WHEN sanyuerate=0 THEN -100    ELSE sanyuerate END as sanyuerate FROM newguizongb ",
+     " order by sanyuerate desc,rowid asc limit ", " and sanyuerate >"},
+    {"select  CASE  WHEN yuerate=0 THEN -100    ELSE yuerate END as yuerate FROM newguizongb ",
+     " order by yuerate desc,rowid asc limit ", " and yuerate >"},
+    {"select  CASE  WHEN zhourate=0 THEN -100    ELSE zhourate END as zhourate FROM newguizongb ",
+     " order by zhourate desc,rowid asc limit ", " and zhourate >"},
+}};
+
+// The cut-off of a fund without a figure: below every published rate.
+constexpr double NoFigure = -100.0;
+
+} // namespace
+
+Rule4433::Choices Rule4433::Choices::initial()
+{
+    Choices choices;
+    choices.periods = {{
+        {false, QStringLiteral("4")},
+        {true, QStringLiteral("4")},
+        {true, QStringLiteral("4")},
+        {true, QStringLiteral("3")},
+        {true, QStringLiteral("3")},
+        {true, QStringLiteral("3")},
+        {false, QStringLiteral("3")},
+    }};
+    choices.categories = {false, true, true, false, false, false};
+    return choices;
+}
+
+std::optional<qint64> Rule4433::portion(qint64 candidates, const QString& denominator)
+{
+    const double value = leadingNumber(denominator);
+    if (!(value > 0.0))
+        return std::nullopt;
+    // Beyond candidates + 1 the quotient is 0 whatever the rounding, and huge values must not reach the
+    // conversion to a whole number.
+    if (value > double(candidates) + 1.0)
+        return 0;
+    const qint64 rounded = roundHalfEven(value);
+    if (rounded < 1)
+        return std::nullopt;
+    return candidates / rounded;
+}
+
+QString Rule4433::categoryClause(Category category)
+{
+    return QString::fromLatin1(CategoryClauses[size_t(category)]);
+}
+
+SqlStatement Rule4433::candidateCountStatement(Category category)
+{
+    return {QStringLiteral("select count(*) FROM newguizongb  ") + categoryClause(category), {}};
+}
+
+SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 portion)
+{
+    const PeriodSql& sql = PeriodSqls[size_t(period)];
+    return {QString::fromLatin1(sql.cutOffHead) + categoryClause(category) + QString::fromLatin1(sql.orderAndLimit) +
+                QStringLiteral("?"),
+            {portion}};
+}
+
+SqlStatement Rule4433::resultStatement(Category category, const std::array<std::optional<double>, PeriodCount>& cutOffs)
+{
+    SqlStatement statement;
+    statement.sql = QStringLiteral("select  distinct code as 基金代码,name as 基金名,unitvalue as 单位净值,"
+                                   "ernianxing as 星级评价,zhourate as 周增长率,yuerate as 月增长率,"
+                                   "liuyuerate as 六月增长率,yinianrate as 一年增长率,ernianrate as 两年增长率,"
+                                   "xianping as 风险评价,zongrate as 总增长率,jinnianrate as 今年增长率,"
+                                   "yinianrate FROM newguizongb  ") +
+                    categoryClause(category);
+    for (int p = 0; p < PeriodCount; ++p) {
+        if (cutOffs[p]) {
+            statement.sql += QString::fromLatin1(PeriodSqls[p].filter) + QStringLiteral("?");
+            statement.parameters.append(*cutOffs[p]);
+        }
+    }
+    statement.sql += QStringLiteral("  order by yinianrate desc");
+    return statement;
+}
+
+std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::array<PeriodChoice, PeriodCount>& periods)
+{
+    Pass pass;
+    pass.category = category;
+
+    const SqlStatement count = candidateCountStatement(category);
+    const auto counted = m_db.query(count.sql, count.parameters);
+    if (!counted) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    const qint64 candidates = counted->value(0, 0).toLongLong();
+
+    std::array<std::optional<double>, PeriodCount> cutOffs;
+    for (int p = 0; p < PeriodCount; ++p) {
+        if (!periods[p].ticked)
+            continue;
+        const std::optional<qint64> k = portion(candidates, periods[p].denominator);
+        if (!k) {
+            pass.outcome = Outcome::BadDenominator;
+            return pass;
+        }
+        if (*k <= 0) {
+            pass.outcome = Outcome::TooFewFunds;
+            return pass;
+        }
+        const SqlStatement cutOff = cutOffStatement(Period(p), category, *k);
+        const auto best = m_db.query(cutOff.sql, cutOff.parameters);
+        if (!best) {
+            m_error = m_db.errorString();
+            return std::nullopt;
+        }
+        if (best->isEmpty()) { // the category shrank since it was counted
+            pass.outcome = Outcome::TooFewFunds;
+            return pass;
+        }
+        // A rate that is null (a fund added by hand, not yet downloaded) has no figure, like 0.
+        const QVariant last = best->value(best->rowCount() - 1, 0);
+        cutOffs[p] = last.isNull() ? NoFigure : last.toDouble();
+    }
+
+    const SqlStatement result = resultStatement(category, cutOffs);
+    auto funds = m_db.query(result.sql, result.parameters);
+    if (!funds) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    pass.outcome = funds->isEmpty() ? Outcome::NoFund : Outcome::Found;
+    pass.funds = std::move(*funds);
+    return pass;
+}
+
+std::optional<QList<Rule4433::Pass>> Rule4433::run(const Choices& choices)
+{
+    if (!holdSummaryInCache(m_db)) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    QList<Pass> passes;
+    for (int c = 0; c < CategoryCount; ++c) {
+        if (!choices.categories[c])
+            continue;
+        auto pass = runPass(Category(c), choices.periods);
+        if (!pass)
+            return std::nullopt;
+        passes.append(std::move(*pass));
+    }
+    return passes;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Database.h"
+#include "SqlStatement.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The 4433 screen: within a category, keeps the funds that lie in the top 1/D of the category for every
+// ticked period at the same time, best one-year rate first.
+class Rule4433
+{
+public:
+    // In the order the periods are applied and their filters written.
+    enum class Period { ThreeYears, TwoYears, OneYear, SixMonths, ThreeMonths, OneMonth, OneWeek };
+    // In the order the categories are screened.
+    enum class Category { OpenEnd, Stock, Allocation, Bond, MoneyMarket, ClosedEnd };
+    static constexpr int PeriodCount = 7;
+    static constexpr int CategoryCount = 6;
+
+    struct PeriodChoice {
+        bool ticked = false;
+        QString denominator; // as typed
+    };
+    struct Choices {
+        std::array<PeriodChoice, PeriodCount> periods;
+        std::array<bool, CategoryCount> categories{};
+
+        // Two years and one year at 1/4, six, three and one month at 1/3; stock and allocation funds.
+        static Choices initial();
+    };
+
+    enum class Outcome {
+        BadDenominator, // a ticked period's denominator is not a positive whole number after rounding
+        TooFewFunds,    // the category has fewer funds than a denominator
+        NoFund,         // no fund passed every ticked period
+        Found,
+    };
+    struct Pass {
+        Category category = Category::OpenEnd;
+        Outcome outcome = Outcome::NoFund;
+        QueryResult funds; // for Found
+    };
+
+    explicit Rule4433(Database& db) : m_db(db) {}
+
+    // One pass per ticked category, in category order. The grid shows what the last pass that reached
+    // NoFund or Found left. nullopt and errorString() when a query failed.
+    std::optional<QList<Pass>> run(const Choices& choices);
+    std::optional<Pass> runPass(Category category, const std::array<PeriodChoice, PeriodCount>& periods);
+    QString errorString() const { return m_error; }
+
+    // How many funds of a category of `candidates` funds form its top 1/D: candidates div D, with D the
+    // leading number of the text rounded half to even. nullopt when D does not round to at least 1.
+    static std::optional<qint64> portion(qint64 candidates, const QString& denominator);
+    static QString categoryClause(Category category);
+    static SqlStatement candidateCountStatement(Category category);
+    static SqlStatement cutOffStatement(Period period, Category category, qint64 portion);
+    // The funds of the category whose rate is strictly above the cut-off of every period given one.
+    static SqlStatement resultStatement(Category category,
+                                        const std::array<std::optional<double>, PeriodCount>& cutOffs);
+
+private:
+    Database& m_db;
+    QString m_error;
+};

@@ -1,0 +1,259 @@
+#include "Screening4433Window.h"
+
+#include "AppContext.h"
+#include "FundContextMenu.h"
+#include "Look.h"
+#include "StaleDataCheck.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct PeriodDesign {
+    const char* check;
+    const char16_t* caption;
+    const char* text;
+};
+
+// In the order of Rule4433::Period, top to bottom.
+const std::array<PeriodDesign, Rule4433::PeriodCount> PeriodDesigns{{
+    {"Check13", u"三年    前", "Text7"},
+    {"Check1", u"两年    前", "Text1"},
+    {"Check2", u"一年    前", "Text2"},
+    {"Check3", u"半年    前", "Text3"},
+    {"Check4", u"三个月  前", "Text4"},
+    {"Check5", u"一个月  前", "Text5"},
+    {"Check6", u"一周    前", "Text6"},
+}};
+
+struct CategoryDesign {
+    const char* check;
+    const char16_t* caption;
+};
+
+// In the order of Rule4433::Category.
+const std::array<CategoryDesign, Rule4433::CategoryCount> CategoryDesigns{{
+    {"Check7", u"开放基金"},
+    {"Check8", u"股票基金"},
+    {"Check9", u"配置基金"},
+    {"Check10", u"债券基金"},
+    {"Check11", u"货币基金"},
+    {"Check12", u"封闭基金"},
+}};
+
+QCheckBox* namedCheck(const char* objectName, const char16_t* caption, bool ticked, QWidget* parent)
+{
+    auto* check = new QCheckBox(QString::fromUtf16(caption), parent);
+    check->setObjectName(QString::fromLatin1(objectName));
+    check->setChecked(ticked);
+    return check;
+}
+
+QLabel* colouredLabel(const QString& text, QWidget* parent, const char* objectName = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    if (objectName)
+        label->setObjectName(QString::fromLatin1(objectName));
+    setLabelColor(label, LabelBrown);
+    return label;
+}
+
+const QString ResultCaption = QStringLiteral("四四三三筛选法----本次筛选结果");
+
+} // namespace
+
+Screening4433Window::Screening4433Window(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Form10"));
+    setWindowTitle(QStringLiteral("四四三三筛选法"));
+    applyWindowBackColor(this);
+    QFont windowFont = font();
+    windowFont.setFamily(SongTypeface);
+    setFont(windowFont);
+    buildControls();
+    load();
+}
+
+void Screening4433Window::buildControls()
+{
+    const Rule4433::Choices initial = Rule4433::Choices::initial();
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* periods = new QGridLayout;
+    for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+        const PeriodDesign& design = PeriodDesigns[p];
+        m_periodTicks[p] = namedCheck(design.check, design.caption, initial.periods[p].ticked, frame);
+        m_denominators[p] = new QLineEdit(initial.periods[p].denominator, frame);
+        m_denominators[p]->setObjectName(QString::fromLatin1(design.text));
+        m_denominators[p]->setAlignment(Qt::AlignCenter);
+        m_denominators[p]->setMaximumWidth(twipsToPixels(600));
+        // The fraction 1/D: the numerator, the bar and the denominator box stacked.
+        auto* fraction = new QVBoxLayout;
+        fraction->setSpacing(0);
+        fraction->addWidget(colouredLabel(QStringLiteral("1"), frame), 0, Qt::AlignHCenter);
+        fraction->addWidget(colouredLabel(QStringLiteral("——"), frame), 0, Qt::AlignHCenter);
+        fraction->addWidget(m_denominators[p], 0, Qt::AlignHCenter);
+        periods->addWidget(m_periodTicks[p], p, 0);
+        periods->addLayout(fraction, p, 1);
+    }
+
+    auto* categories = new QGridLayout;
+    for (int c = 0; c < Rule4433::CategoryCount; ++c) {
+        m_categoryTicks[c] =
+            namedCheck(CategoryDesigns[c].check, CategoryDesigns[c].caption, initial.categories[c], frame);
+        categories->addWidget(m_categoryTicks[c], c / 2, c % 2);
+    }
+
+    auto* run = new QPushButton(frame);
+    run->setObjectName(QStringLiteral("Command1"));
+    run->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    run->setToolTip(QStringLiteral("开始筛选"));
+    connect(run, &QPushButton::clicked, this, &Screening4433Window::runScreening);
+    auto* help = new QPushButton(frame);
+    help->setObjectName(QStringLiteral("Command2"));
+    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    help->setToolTip(QStringLiteral("四四三三筛选法说明"));
+    connect(help, &QPushButton::clicked, this, &Screening4433Window::openHelpPage);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(run);
+    buttons->addWidget(help);
+
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addLayout(periods);
+    frameLayout->addSpacing(8);
+    frameLayout->addWidget(colouredLabel(QStringLiteral("筛选类型："), frame, "Label13"));
+    frameLayout->addLayout(categories);
+    frameLayout->addSpacing(8);
+    frameLayout->addLayout(buttons);
+    frameLayout->addStretch(1);
+
+    m_dataDate = colouredLabel(QString(), this, "Label17");
+    setLabelColor(m_dataDate, LabelOrange);
+    auto* label16 = colouredLabel(QStringLiteral("最新汇总评级日期"), this, "Label16");
+    setLabelColor(label16, LabelOrange);
+    auto* dateBar = new QHBoxLayout;
+    dateBar->addStretch(1);
+    dateBar->addWidget(label16);
+    dateBar->addWidget(m_dataDate);
+
+    m_menu = createFundContextMenu(m_context, this);
+    m_grid = new ResultGrid(this);
+    m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    m_grid->setSortState(&m_sortState);
+    m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(dateBar);
+    right->addWidget(m_grid, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(right, 1);
+
+    m_firstRun = new QTimer(this);
+    m_firstRun->setObjectName(QStringLiteral("Timer1"));
+    m_firstRun->setInterval(1);
+    m_firstRun->setSingleShot(true);
+    connect(m_firstRun, &QTimer::timeout, this, &Screening4433Window::runScreening);
+}
+
+void Screening4433Window::load()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    StaleDataCheck dataDate;
+    if (!dataDate.read(*db)) {
+        m_context.prompt.notice(dataDate.errorString());
+        return;
+    }
+    m_dataDate->setText(dataDate.dateText());
+}
+
+void Screening4433Window::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        m_firstRun->start();
+    }
+}
+
+Rule4433::Choices Screening4433Window::choices() const
+{
+    Rule4433::Choices choices;
+    for (int p = 0; p < Rule4433::PeriodCount; ++p)
+        choices.periods[p] = {m_periodTicks[p]->isChecked(), m_denominators[p]->text()};
+    for (int c = 0; c < Rule4433::CategoryCount; ++c)
+        choices.categories[c] = m_categoryTicks[c]->isChecked();
+    return choices;
+}
+
+void Screening4433Window::runScreening()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    StaleDataCheck dataDate;
+    if (!dataDate.read(*db)) {
+        m_context.prompt.notice(dataDate.errorString());
+        return;
+    }
+    if (dataDate.hasRow())
+        m_dataDate->setText(dataDate.dateText());
+    if (dataDate.isStale(QDate::currentDate()) && !m_context.prompt.question(StaleDataCheck::question()))
+        return;
+
+    Rule4433 rule(*db);
+    const auto passes = rule.run(choices());
+    if (!passes) {
+        m_context.prompt.notice(rule.errorString());
+        return;
+    }
+    for (const Rule4433::Pass& pass : *passes)
+        showPass(pass);
+    setWindowTitle(ResultCaption);
+    if (!setRowColorWatchList(m_grid, *db))
+        m_context.prompt.notice(db->errorString());
+}
+
+void Screening4433Window::showPass(const Rule4433::Pass& pass)
+{
+    switch (pass.outcome) {
+    case Rule4433::Outcome::BadDenominator:
+        m_context.prompt.notice(QStringLiteral("输入的分母不符合要求!"));
+        break;
+    case Rule4433::Outcome::TooFewFunds:
+        break;
+    case Rule4433::Outcome::NoFund:
+        m_context.prompt.notice(QStringLiteral("没有符合条件的基金!"));
+        m_grid->resultModel()->clearTexts();
+        break;
+    case Rule4433::Outcome::Found:
+        fillResultGrid(m_grid, pass.funds, QStringLiteral("序号"));
+        m_grid->setColumnWidthTwips(2, 1800);
+        m_grid->setColumnWidthTwips(3, 1000);
+        // The last column is the one-year rate once more, only there to order by.
+        m_grid->setColumnWidthTwips(m_grid->gridColumnCount() - 1, 0);
+        m_grid->setCurrentGridRow(0);
+        break;
+    }
+}
+
+void Screening4433Window::openHelpPage()
+{
+    const QString page = m_context.settings.fileInProgramFolder(QStringLiteral("sisisansan.htm"));
+    if (!m_context.desktop.openUrl(QUrl::fromLocalFile(page)))
+        m_context.prompt.notice(QStringLiteral("无法打开说明页面：") + page);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ResultGrid.h"
+#include "Rule4433.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+struct AppContext;
+
+// "四四三三筛选法": keeps the funds of the ticked categories that rank in the top 1/D of their category for
+// every ticked period. The first run starts once the window has been shown.
+class Screening4433Window : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Screening4433Window(AppContext& context, QWidget* parent = nullptr);
+
+    // Command1: asks first when the data is stale, then screens every ticked category in turn.
+    void runScreening();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void load();
+    void openHelpPage();
+    Rule4433::Choices choices() const;
+    void showPass(const Rule4433::Pass& pass);
+
+    AppContext& m_context;
+    GridSortState m_sortState;
+    std::array<QCheckBox*, Rule4433::PeriodCount> m_periodTicks{};
+    std::array<QLineEdit*, Rule4433::PeriodCount> m_denominators{};
+    std::array<QCheckBox*, Rule4433::CategoryCount> m_categoryTicks{};
+    QLabel* m_dataDate = nullptr;
+    ResultGrid* m_grid = nullptr;
+    QMenu* m_menu = nullptr;
+    QTimer* m_firstRun = nullptr;
+    bool m_shown = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Database.h"
+#include "FormulaWeights.h"
+#include "SqlStatement.h"
+
+#include <QString>
+
+// The weighted screening: ranks the funds of a category by the weighted score of a named formula and
+// lists the funds of the category that have no figure for the longest period the formula weighs.
+class WeightedScreening
+{
+public:
+    enum class Status { Done, FormulaNotFound, Failed };
+
+    // The longest weighted period: its name as shown above the short-history grid and the condition
+    // that picks the funds without a figure for it.
+    struct Period {
+        QString text;
+        QString clause;
+    };
+
+    struct Result {
+        QueryResult ranking;
+        QueryResult shortHistory;
+        QString periodText;
+    };
+
+    explicit WeightedScreening(Database& db) : m_db(db) {}
+
+    // Remembers the formula name (even one that does not exist), reads the formula and runs both queries.
+    // FormulaNotFound and Failed leave result() empty; Failed sets errorString().
+    Status run(const QString& formulaName, qint64 count, const QString& category);
+    const Result& result() const { return m_result; }
+    QString errorString() const { return m_error; }
+
+    // The count typed in the count box: its leading number, fractions dropped; 0 when that is not at
+    // least 1, so a negative count never means "no limit".
+    static qint64 countFromText(const QString& text);
+    // The condition of the category named in the category box, from a fixed table; a text that matches
+    // no entry selects every fund.
+    static QString categoryClause(const QString& category);
+    static Period shortHistoryPeriod(const FormulaWeights& weights);
+
+    static SqlStatement rankingStatement(const FormulaWeights& weights, const QString& category, qint64 count);
+    static SqlStatement shortHistoryStatement(const FormulaWeights& weights, const QString& category);
+
+private:
+    Status fail(const QString& error);
+
+    Database& m_db;
+    Result m_result;
+    QString m_error;
+};

@@ -1,0 +1,211 @@
+#include "WeightedScreeningWindow.h"
+
+#include "AppContext.h"
+#include "FormulaStore.h"
+#include "FundContextMenu.h"
+#include "Look.h"
+#include "StaleDataCheck.h"
+#include "WeightedScreening.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* namedLabel(const char* objectName, const QString& text, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    setLabelColor(label, color);
+    return label;
+}
+
+QComboBox* namedCombo(const char* objectName, const QStringList& items, const QString& text, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(objectName));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setEditText(text);
+    return combo;
+}
+
+ResultGrid* namedGrid(const char* objectName, QWidget* parent)
+{
+    auto* grid = new ResultGrid(parent);
+    grid->setObjectName(QString::fromLatin1(objectName));
+    return grid;
+}
+
+void fillScreeningGrid(ResultGrid* grid, const QueryResult& rows, const QString& serialHeader)
+{
+    fillResultGrid(grid, rows, serialHeader);
+    grid->setColumnWidthTwips(2, 1800);
+    grid->setCurrentGridRow(0);
+}
+
+} // namespace
+
+WeightedScreeningWindow::WeightedScreeningWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Form7"));
+    setWindowTitle(QStringLiteral("加权筛选法"));
+    applyWindowBackColor(this);
+    QFont windowFont = font();
+    windowFont.setFamily(SongTypeface);
+    setFont(windowFont);
+    buildControls();
+    load();
+    runScreening();
+}
+
+void WeightedScreeningWindow::buildControls()
+{
+    m_category = namedCombo("Combo1",
+                            {QStringLiteral("合并筛选"), QStringLiteral("选开放基金"), QStringLiteral("选封闭基金"),
+                             QStringLiteral("选债券基金"), QStringLiteral("选货币基金")},
+                            QStringLiteral("合并筛选"), this);
+    m_formula = namedCombo("Combo2", {}, DefaultFormulaName, this);
+    m_formula->setMinimumContentsLength(12);
+    QStringList counts;
+    for (int n = 1; n <= 15; ++n)
+        counts.append(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+    counts << QStringLiteral("20") << QStringLiteral("30") << QStringLiteral("40") << QStringLiteral("50");
+    m_count = namedCombo("Combo3", counts, QStringLiteral("10"), this);
+
+    auto* run = new QPushButton(this);
+    run->setObjectName(QStringLiteral("Command2"));
+    run->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    run->setToolTip(QStringLiteral("开始筛选"));
+    connect(run, &QPushButton::clicked, this, &WeightedScreeningWindow::runScreening);
+    auto* edit = new QPushButton(this);
+    edit->setObjectName(QStringLiteral("Command1"));
+    edit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    edit->setToolTip(QStringLiteral("编辑筛选公式"));
+    connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(QStringLiteral("Form8")); });
+
+    m_dataDate = namedLabel("Label17", QStringLiteral("最新评级日期"), LabelOrange, this);
+    m_period = namedLabel("Label3", QStringLiteral("两年"), Qt::red, this);
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("Text1"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("Text2"));
+
+    m_menu = createFundContextMenu(m_context, this);
+    m_ranking = namedGrid("MSHFlexGrid1", this);
+    m_shortHistory = namedGrid("MSHFlexGrid2", this);
+    for (ResultGrid* grid : {m_ranking, m_shortHistory})
+        grid->setSortState(&m_sortState);
+    m_ranking->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+    m_shortHistory->setRowPick(&m_context.session, PickColumns{1, -1, -1}, m_menu);
+    connect(m_ranking, &ResultGrid::pressedOnRow, this, &WeightedScreeningWindow::copyPressedRow);
+
+    auto* topBar = new QHBoxLayout;
+    topBar->addWidget(namedLabel("Label7", QStringLiteral("类别选择"), LabelOrange, this));
+    topBar->addWidget(m_category);
+    topBar->addSpacing(12);
+    topBar->addWidget(namedLabel("Label8", QStringLiteral("选择筛选方案"), LabelOrange, this));
+    topBar->addWidget(m_formula);
+    topBar->addSpacing(12);
+    topBar->addWidget(namedLabel("Label9", QStringLiteral("取前"), LabelOrange, this));
+    topBar->addWidget(m_count);
+    topBar->addWidget(namedLabel("Label1", QStringLiteral("名"), LabelOrange, this));
+    topBar->addSpacing(12);
+    topBar->addWidget(run);
+    topBar->addWidget(edit);
+    topBar->addStretch(1);
+    topBar->addWidget(namedLabel("Label16", QStringLiteral("最新汇总评级日期"), LabelOrange, this));
+    topBar->addWidget(m_dataDate);
+
+    auto* shortHistoryBar = new QHBoxLayout;
+    shortHistoryBar->addWidget(namedLabel("Label2", QStringLiteral("下列基金历史数据不够"), LabelBrown, this));
+    shortHistoryBar->addWidget(m_period);
+    shortHistoryBar->addWidget(
+        namedLabel("Label4", QStringLiteral("(可在编辑筛选公式面板重选时间参数)"), LabelBrown, this));
+    shortHistoryBar->addStretch(1);
+    shortHistoryBar->addWidget(namedLabel("Label6", QStringLiteral("基金代码:"), LabelBrown, this));
+    shortHistoryBar->addWidget(m_code);
+    shortHistoryBar->addWidget(namedLabel("Label5", QStringLiteral("基金简称:"), LabelBrown, this));
+    shortHistoryBar->addWidget(m_name);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(topBar);
+    layout->addWidget(m_ranking, 1);
+    layout->addLayout(shortHistoryBar);
+    layout->addWidget(m_shortHistory, 1);
+}
+
+void WeightedScreeningWindow::load()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    FormulaStore formulas(*db);
+    const auto names = formulas.names();
+    const auto remembered = names ? formulas.rememberedName() : std::nullopt;
+    StaleDataCheck dataDate;
+    if (!names || !remembered || !dataDate.read(*db)) {
+        m_context.prompt.notice(names && remembered ? dataDate.errorString() : formulas.errorString());
+        return;
+    }
+    const QString typed = m_formula->currentText();
+    m_formula->clear();
+    m_formula->addItems(*names);
+    m_formula->setEditText(typed);
+    // Without a remembered name (no default row, or an empty one) the designed text stays.
+    if (!remembered->isEmpty())
+        m_formula->setEditText(*remembered);
+    if (dataDate.hasRow())
+        m_dataDate->setText(dataDate.dateText());
+}
+
+void WeightedScreeningWindow::runScreening()
+{
+    const QString formulaName = m_formula->currentText().trimmed();
+    const qint64 count = WeightedScreening::countFromText(m_count->currentText());
+    const QString category = m_category->currentText().trimmed();
+
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    StaleDataCheck dataDate;
+    if (!dataDate.read(*db)) {
+        m_context.prompt.notice(dataDate.errorString());
+        return;
+    }
+    if (dataDate.isStale(QDate::currentDate()) && !m_context.prompt.question(StaleDataCheck::question()))
+        return;
+
+    WeightedScreening screening(*db);
+    switch (screening.run(formulaName, count, category)) {
+    case WeightedScreening::Status::FormulaNotFound:
+        m_context.prompt.notice(QStringLiteral("筛选方案名称错误,请重新选择!"));
+        return;
+    case WeightedScreening::Status::Failed:
+        m_context.prompt.notice(screening.errorString());
+        return;
+    case WeightedScreening::Status::Done:
+        break;
+    }
+    db->close();
+
+    const WeightedScreening::Result& result = screening.result();
+    if (!result.ranking.isEmpty())
+        fillScreeningGrid(m_ranking, result.ranking, QStringLiteral("名次"));
+    if (!result.shortHistory.isEmpty())
+        fillScreeningGrid(m_shortHistory, result.shortHistory, QStringLiteral("序号"));
+    m_period->setText(result.periodText);
+}
+
+void WeightedScreeningWindow::copyPressedRow(int gridRow)
+{
+    m_code->setText(m_ranking->text(gridRow, 1));
+    m_name->setText(m_ranking->text(gridRow, 2));
+}
