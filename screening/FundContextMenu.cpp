@@ -1,6 +1,7 @@
 #include "FundContextMenu.h"
 
 #include "AppContext.h"
+#include "FundListActions.h"
 #include "FundProfileAction.h"
 
 #include <QAction>
@@ -26,8 +27,10 @@ QMenu* createFundContextMenu(AppContext& context, QWidget* window)
 
     QObject::connect(addNamedAction(menu, "kkgaikuang", QStringLiteral("查看基金概况")), &QAction::triggered, window,
                      [&context] { viewFundProfile(context); });
-    addNamedAction(menu, "kkjiaguanzhu", QStringLiteral("加入自选基金"))->setEnabled(false);
-    addNamedAction(menu, "kkjiaruyigou", QStringLiteral("加入已购基金"))->setEnabled(false);
+    QObject::connect(addNamedAction(menu, "kkjiaguanzhu", QStringLiteral("加入自选基金")), &QAction::triggered, window,
+                     [&context] { addPickedFundToWatchList(context); });
+    QObject::connect(addNamedAction(menu, "kkjiaruyigou", QStringLiteral("加入已购基金")), &QAction::triggered, window,
+                     [&context] { addPickedFundToPurchases(context); });
     menu->addSeparator();
     QObject::connect(addNamedAction(menu, "kkshuaxikj", QStringLiteral("刷新")), &QAction::triggered, window,
                      [&context, window] {

@@ -104,7 +104,9 @@ void WeightedScreeningWindow::buildControls()
     for (ResultGrid* grid : {m_ranking, m_shortHistory})
         grid->setSortState(&m_sortState);
     m_ranking->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
-    m_shortHistory->setRowPick(&m_context.session, PickColumns{1, -1, -1}, m_menu);
+    // The short-history grid picks the name too: adding a fund from it would otherwise store the
+    // name of an earlier pick under this fund's code.
+    m_shortHistory->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
     connect(m_ranking, &ResultGrid::pressedOnRow, this, &WeightedScreeningWindow::copyPressedRow);
 
     auto* topBar = new QHBoxLayout;

@@ -262,8 +262,8 @@ void Screening4433WindowTest::helpPageAndMenu()
 
     auto* grid = child<ResultGrid>(window, "MSHFlexGrid1");
     auto* menu = child<QMenu>(window, "kuaimenu");
-    QCOMPARE(menuEntries(menu), QStringList({"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金 (disabled)",
-                                             "kkjiaruyigou 加入已购基金 (disabled)", "-", "kkshuaxikj 刷新"}));
+    QCOMPARE(menuEntries(menu), QStringList({"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金",
+                                             "kkjiaruyigou 加入已购基金", "-", "kkshuaxikj 刷新"}));
     pressRow(grid, 2, Qt::RightButton);
     menu->hide();
     QCOMPARE(fixture.session.selectedCode, QStringLiteral("G01"));

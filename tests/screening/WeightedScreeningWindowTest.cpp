@@ -153,8 +153,8 @@ void WeightedScreeningWindowTest::gridsAndMenu()
     QCOMPARE(child<QLineEdit>(window, "Text2")->text(), QStringLiteral("甲一"));
 
     auto* menu = child<QMenu>(window, "kuaimenu");
-    QCOMPARE(menuEntries(menu), QStringList({"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金 (disabled)",
-                                             "kkjiaruyigou 加入已购基金 (disabled)", "-", "kkshuaxikj 刷新"}));
+    QCOMPARE(menuEntries(menu), QStringList({"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金",
+                                             "kkjiaruyigou 加入已购基金", "-", "kkshuaxikj 刷新"}));
     pressRow(ranking, 3, Qt::RightButton);
     menu->hide();
     QCOMPARE(fixture.session.selectedCode, QStringLiteral("A02"));
@@ -165,7 +165,15 @@ void WeightedScreeningWindowTest::gridsAndMenu()
     pressRow(shortHistory, 2, Qt::RightButton);
     menu->hide();
     QCOMPARE(fixture.session.selectedCode, QStringLiteral("B04"));
-    QCOMPARE(fixture.session.selectedName, QStringLiteral("甲二"));
+    QCOMPARE(fixture.session.selectedName, shortHistory->text(2, 2));
+    QVERIFY(fixture.session.selectedName != QStringLiteral("甲二"));
+
+    // Added from the short-history grid, the fund is listed under its own name.
+    child<QAction>(window, "kkjiaguanzhu")->trigger();
+    Database db = fixture.database.open();
+    const auto watched = db.query(QStringLiteral("select name from guanzhub where code=?"), {QStringLiteral("B04")});
+    QVERIFY(watched);
+    QCOMPARE(watched->value(0, 0).toString(), shortHistory->text(2, 2));
 
     child<QAction>(window, "kkgaikuang")->trigger();
     QCOMPARE(fixture.host.shown, QStringList({"Form15"}));
