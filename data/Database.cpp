@@ -45,6 +45,16 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
     }
 }
 
+// Binds every value; returns the first failing result code or SQLITE_OK.
+int bindAll(sqlite3_stmt* statement, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        if (const int rc = bindValue(statement, i + 1, params.at(i)); rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
@@ -173,11 +183,9 @@ std::optional<QueryResult> Database::query(const QString& sql, const QVariantLis
         fail(QStringLiteral("语句需要 %1 个参数，得到 %2 个").arg(parameterCount).arg(params.size()));
         return std::nullopt;
     }
-    for (int i = 0; i < parameterCount; ++i) {
-        if (bindValue(raw, i + 1, params.at(i)) != SQLITE_OK) {
-            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-            return std::nullopt;
-        }
+    if (bindAll(raw, params) != SQLITE_OK) {
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return std::nullopt;
     }
     QueryResult result;
     const int columnCount = sqlite3_column_count(raw);
@@ -204,6 +212,64 @@ std::optional<QueryResult> Database::query(const QString& sql, const QVariantLis
 bool Database::exec(const QString& sql, const QVariantList& params)
 {
     return query(sql, params).has_value();
+}
+
+std::optional<PreparedStatement> Database::prepare(const QString& sql)
+{
+    if (!m_db) {
+        fail(QStringLiteral("数据库没有打开"));
+        return std::nullopt;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
+        fail(raw ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("语句是空的"));
+        sqlite3_finalize(raw);
+        return std::nullopt;
+    }
+    return PreparedStatement(raw);
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+PreparedStatement::PreparedStatement(PreparedStatement&& other) noexcept
+    : m_statement(std::exchange(other.m_statement, nullptr)), m_error(std::move(other.m_error))
+{}
+
+PreparedStatement& PreparedStatement::operator=(PreparedStatement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_statement);
+        m_statement = std::exchange(other.m_statement, nullptr);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+bool PreparedStatement::run(const QVariantList& params)
+{
+    if (!m_statement) {
+        m_error = QStringLiteral("语句没有准备好");
+        return false;
+    }
+    sqlite3_reset(m_statement);
+    if (sqlite3_bind_parameter_count(m_statement) != params.size()) {
+        m_error = QStringLiteral("语句需要 %1 个参数，得到 %2 个")
+                      .arg(sqlite3_bind_parameter_count(m_statement))
+                      .arg(params.size());
+        return false;
+    }
+    sqlite3* db = sqlite3_db_handle(m_statement);
+    if (bindAll(m_statement, params) != SQLITE_OK || sqlite3_step(m_statement) != SQLITE_DONE) {
+        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(m_statement);
+        return false;
+    }
+    sqlite3_reset(m_statement);
+    return true;
 }
 
 bool Database::execScript(const QString& sql)

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The rows a query returned. Column names are the names or aliases as written in the SELECT.
 // Each value's type is its SQLite storage class: double for REAL, qlonglong for INTEGER,
@@ -25,6 +26,31 @@ public:
     // Null when the row or column does not exist.
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const { return value(row, columnIndex(column)); }
+};
+
+// A statement compiled once and run many times with new values, such as the insert of every row of
+// a bulk import. It belongs to the connection that prepared it and must not outlive it.
+class PreparedStatement
+{
+public:
+    PreparedStatement() = default;
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    PreparedStatement(PreparedStatement&& other) noexcept;
+    PreparedStatement& operator=(PreparedStatement&& other) noexcept;
+
+    // Runs the statement once with these values; it must return no rows. Returns false and sets
+    // errorString() when it fails.
+    bool run(const QVariantList& params);
+    QString errorString() const { return m_error; }
+
+private:
+    friend class Database;
+    explicit PreparedStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    sqlite3_stmt* m_statement = nullptr;
+    QString m_error;
 };
 
 // One connection to an encrypted database file. Every value goes in as a bound parameter,
@@ -54,6 +80,8 @@ public:
     std::optional<QueryResult> query(const QString& sql, const QVariantList& params = {});
     // Runs one statement that returns no rows. Returns false and sets errorString() when it fails.
     bool exec(const QString& sql, const QVariantList& params = {});
+    // Compiles a statement for repeated runs. Returns nullopt and sets errorString() when it fails.
+    std::optional<PreparedStatement> prepare(const QString& sql);
     // Runs a script of several statements without parameters (schema, seed).
     bool execScript(const QString& sql);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -8,8 +9,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-// A one-answer HTTP server on 127.0.0.1 for tests: every request gets the same response. With an
-// empty response it accepts and never answers.
+// An HTTP server on 127.0.0.1 for tests. A request gets the response set for its path, else the
+// server's one default response. An empty response accepts the request and never answers.
 class LocalHttpServer : public QObject
 {
 public:
@@ -25,6 +26,8 @@ public:
         return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType +
                "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     }
+
+    void setResponseFor(const QByteArray& path, const QByteArray& response) { m_byPath.insert(path, response); }
 
     bool isListening() const { return m_server.isListening(); }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
@@ -46,16 +49,20 @@ private:
         request += socket->readAll();
         if (!request.contains("\r\n\r\n"))
             return;
-        m_requestLines.append(request.left(request.indexOf("\r\n")));
+        const QByteArray requestLine = request.left(request.indexOf("\r\n"));
+        m_requestLines.append(requestLine);
         m_pending.remove(socket);
-        if (m_response.isEmpty())
+        const QByteArray path = requestLine.split(' ').value(1);
+        const QByteArray& response = m_byPath.contains(path) ? m_byPath[path] : m_response;
+        if (response.isEmpty())
             return;
-        socket->write(m_response);
+        socket->write(response);
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QByteArray m_response;
+    QHash<QByteArray, QByteArray> m_byPath;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QList<QByteArray> m_requestLines;
 };

@@ -1,0 +1,123 @@
+#include "DownloaderWindow.h"
+
+#include "Desktop.h"
+#include "Look.h"
+#include "Prompt.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QFont songFont(bool link)
+{
+    QFont font(SongTypeface, 12);
+    font.setBold(link);
+    font.setItalic(link);
+    font.setUnderline(link);
+    return font;
+}
+
+} // namespace
+
+DownloaderWindow::DownloaderWindow(const Settings& settings, Prompt& prompt, Desktop& desktop, QWidget* parent)
+    : QWidget(parent), m_prompt(prompt), m_desktop(desktop),
+      m_newerDownloaderPage(settings.updateServerUrl.resolved(QUrl(QStringLiteral("/dravenor.html")))),
+      m_run(new DownloadRun(settings, prompt, this)), m_progressText(new QLabel(QStringLiteral("下载进度 。"), this)),
+      m_start(new QPushButton(QStringLiteral("开始下载"), this)), m_progressBar(new QProgressBar(this)),
+      m_newerLink(new QLabel(QStringLiteral("下载新的基金评级汇总数据下载器"), this)), m_firstRun(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("基金评级汇总数据下载器(V1.0)"));
+    setFixedSize(twipsToPixels(4200), twipsToPixels(1455) + twipsToPixels(300));
+    applyWindowBackColor(this);
+
+    m_progressText->setObjectName(QStringLiteral("Label1"));
+    m_progressText->setFont(songFont(false));
+    setLabelColor(m_progressText, Qt::red);
+    m_progressText->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(3975), twipsToPixels(495));
+
+    m_start->setObjectName(QStringLiteral("Command1"));
+    m_start->setGeometry(twipsToPixels(2400), twipsToPixels(480), twipsToPixels(1455), twipsToPixels(375));
+    connect(m_start, &QPushButton::clicked, this, &DownloaderWindow::startRun);
+
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setGeometry(twipsToPixels(120), twipsToPixels(480), twipsToPixels(2160), twipsToPixels(375));
+    m_progressBar->setRange(0, 1);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+
+    m_newerLink->setObjectName(QStringLiteral("Label6"));
+    m_newerLink->setFont(songFont(true));
+    setLabelColor(m_newerLink, Qt::darkGreen);
+    m_newerLink->setCursor(Qt::PointingHandCursor);
+    m_newerLink->setGeometry(twipsToPixels(120), twipsToPixels(1080), twipsToPixels(4095), twipsToPixels(255));
+    m_newerLink->installEventFilter(this);
+
+    m_firstRun->setObjectName(QStringLiteral("Timer1"));
+    m_firstRun->setSingleShot(true);
+    m_firstRun->setInterval(100);
+    connect(m_firstRun, &QTimer::timeout, this, &DownloaderWindow::startRun);
+    m_firstRun->start();
+
+    connect(m_run, &DownloadRun::progressText, m_progressText, &QLabel::setText);
+    connect(m_run, &DownloadRun::progressValue, this, [this](int done, int total) {
+        m_progressBar->setRange(0, total);
+        m_progressBar->setValue(done);
+    });
+    connect(m_run, &DownloadRun::finished, this, &DownloaderWindow::runFinished);
+}
+
+void DownloaderWindow::startRun()
+{
+    m_firstRun->stop();
+    if (m_run->isRunning())
+        return;
+    m_start->setEnabled(false);
+    m_run->start();
+}
+
+void DownloaderWindow::runFinished(int total, DownloadRun::Outcome outcome)
+{
+    m_start->setEnabled(true);
+    m_progressBar->setRange(0, 1);
+    m_progressBar->setValue(outcome == DownloadRun::Outcome::Succeeded ? 1 : 0);
+    if (outcome == DownloadRun::Outcome::Cancelled || m_closeAfterRun) {
+        close();
+        return;
+    }
+    if (outcome == DownloadRun::Outcome::Succeeded) {
+        m_prompt.notice(QStringLiteral("基金评级汇总数据更新完成，更新基金数量：%1").arg(total));
+        close();
+        return;
+    }
+    m_prompt.notice(QStringLiteral("基金评级汇总数据更新失败。"));
+}
+
+void DownloaderWindow::closeEvent(QCloseEvent* event)
+{
+    // A run stopped half-way keeps nothing of itself; the window closes once it has rolled back.
+    if (m_run->isRunning()) {
+        m_closeAfterRun = true;
+        m_run->cancel();
+        if (m_run->isRunning()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool DownloaderWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_newerLink && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_desktop.openUrl(m_newerDownloaderPage);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RankingImport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Fetches one page at a time without blocking the window. A transfer that stalls longer than the
+// timeout, a body larger than the cap, an HTTP error status and a redirect loop all end as a page
+// with an error, never as a partial body.
+class PageFetcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PageFetcher(QObject* parent = nullptr);
+
+    // The biggest page accepted; the real ranking pages are a few megabytes.
+    static constexpr qint64 MaximumPageBytes = 64 * 1024 * 1024;
+    static constexpr int TransferTimeoutMs = 60000;
+    static constexpr int MaximumRedirects = 10;
+
+    void setTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
+
+    // Starts the request; finished() follows exactly once unless abort() is called first.
+    void fetch(const QUrl& url);
+    void abort();
+
+signals:
+    void received(qint64 bytes, qint64 total);
+    void finished(const FetchedPage& page);
+
+private:
+    void complete(QNetworkReply* reply);
+
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    int m_timeoutMs = TransferTimeoutMs;
+    qint64 m_maximumBytes = MaximumPageBytes;
+    bool m_tooBig = false;
+};

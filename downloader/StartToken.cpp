@@ -1,0 +1,6 @@
+#include "StartToken.h"
+
+bool isQuillmereStart(const QStringList& arguments)
+{
+    return arguments.size() == 1 && arguments.first() == QLatin1String("jijinsheng");
+}
