@@ -1,0 +1,117 @@
+#include "DownloaderWindow.h"
+#include "LocalHttpServer.h"
+#include "RankingPages.h"
+#include "RecordingDesktop.h"
+#include "ScriptedPrompt.h"
+#include "TestDatabase.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+template <typename T>
+T* child(QWidget& window, const char* name)
+{
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+struct WindowFixture {
+    explicit WindowFixture(const QUrl& server)
+    {
+        Settings settings = database.settings();
+        settings.rankingBaseUrl = server;
+        settings.updateServerUrl = QUrl(QStringLiteral("https://www.example.cn"));
+        window = std::make_unique<DownloaderWindow>(settings, prompt, desktop);
+        window->show();
+    }
+
+    TestDatabase database;
+    ScriptedPrompt prompt;
+    RecordingDesktop desktop;
+    std::unique_ptr<DownloaderWindow> window;
+};
+
+} // namespace
+
+class DownloaderWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsItsRunByItselfAndClosesOnSuccess()
+    {
+        LocalHttpServer server;
+        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(9)));
+        server.setResponseFor("/r/cxc.php", LocalHttpServer::response(200, "OK", RankingPages::closedEndPage(3)));
+        WindowFixture fixture(server.url());
+        DownloaderWindow& window = *fixture.window;
+
+        QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("基金评级汇总数据下载器(V1.0)"));
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("下载进度 。"));
+        QCOMPARE(child<QPushButton>(window, "Command1")->text(), QStringLiteral("开始下载"));
+        QCOMPARE(child<QLabel>(window, "Label6")->text(), QStringLiteral("下载新的基金评级汇总数据下载器"));
+        QVERIFY(child<QProgressBar>(window, "ProgressBar1"));
+        auto* timer = child<QTimer>(window, "Timer1");
+        QVERIFY(timer->isActive() && timer->isSingleShot());
+        QCOMPARE(timer->interval(), 100);
+
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("基金评级汇总数据更新完成，更新基金数量：12")});
+        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 12);
+    }
+
+    void staysOpenAfterAFailedRunAndRunsAgainOnClick()
+    {
+        LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
+        WindowFixture fixture(server.url());
+        DownloaderWindow& window = *fixture.window;
+        auto* start = child<QPushButton>(window, "Command1");
+
+        QTRY_COMPARE(fixture.prompt.shown.size(), 3);
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("基金评级汇总数据更新失败。"));
+        QVERIFY(window.isVisible());
+        QVERIFY(start->isEnabled());
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("下载完成"));
+
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(!start->isEnabled());
+        QTRY_COMPARE(fixture.prompt.shown.size(), 6);
+        QCOMPARE(server.requestLines().size(), 4);
+    }
+
+    void startButtonStaysDisabledWhileAPageIsOnItsWay()
+    {
+        LocalHttpServer stalled;
+        WindowFixture fixture(stalled.url());
+        DownloaderWindow& window = *fixture.window;
+        auto* start = child<QPushButton>(window, "Command1");
+        QTRY_COMPARE(stalled.requestLines().size(), 1);
+        QVERIFY(!start->isEnabled());
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("正在下载"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(stalled.requestLines().size(), 1);
+
+        // Closing stops the run: nothing is written and no message is shown.
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.run()->isRunning());
+        QVERIFY(fixture.prompt.shown.isEmpty());
+    }
+
+    void linkOpensTheNewerDownloaderPage()
+    {
+        LocalHttpServer stalled;
+        WindowFixture fixture(stalled.url());
+        QTest::mouseClick(child<QLabel>(*fixture.window, "Label6"), Qt::LeftButton);
+        QCOMPARE(fixture.desktop.opened, QList<QUrl>({QUrl(QStringLiteral("https://www.example.cn/dravenor.html"))}));
+    }
+};
+
+QTEST_MAIN(DownloaderWindowTest)
+#include "DownloaderWindowTest.moc"
