@@ -10,3 +10,12 @@ cmake --build build
 scripts/setup.sh build-sanitize -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCHMARKS=OFF
 cmake --build build-sanitize --target logic_tests
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -L logic -j2)
+
+# Fuzzes Dravenor's page reading (decode, parse, table extraction) with clang's libFuzzer, ASan and
+# UBSan for a bounded time, starting from the golden ranking pages.
+CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DQUILLMERE_FUZZ=ON -DQUILLMERE_BENCHMARKS=OFF -DQUILLMERE_WITH_WEB=OFF
+cmake --build build-fuzz --target fuzz_ranking_page
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp tests/data/ranking/*.html "$corpus"
+build-fuzz/fuzz/fuzz_ranking_page -max_total_time=60 -max_len=20000 -rss_limit_mb=4096 "$corpus"
