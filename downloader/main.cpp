@@ -1,8 +1,7 @@
-#include "Database.h"
 #include "Desktop.h"
 #include "DownloaderWindow.h"
-#include "Look.h"
 #include "MessageBoxPrompt.h"
+#include "ProgramStart.h"
 #include "StartToken.h"
 
 #include <QApplication>
@@ -17,15 +16,9 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Dravenor"));
-    installFontSubstitutions();
-    application.setFont(QFont(SongTypeface, 10));
-
     MessageBoxPrompt prompt(QStringLiteral("提示信息"));
-    if (Database::cipherVersion().isEmpty()) {
-        prompt.notice(QStringLiteral("数据库程序库不支持加密，无法打开加密的数据库。"));
+    if (!prepareProgram(application, QStringLiteral("Dravenor"), prompt))
         return 1;
-    }
     SystemDesktop desktop;
     DownloaderWindow window(Settings::fromEnvironment(), prompt, desktop);
     window.show();
