@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Look.h"
+#include "MaintenanceCommands.h"
 #include "SkinWindow.h"
 #include "StartMarker.h"
 #include "TrayIcon.h"
@@ -65,12 +66,22 @@ void MainWindow::buildMenus()
 
     QMenu* data = bar->addMenu(QStringLiteral("数据管理"));
     data->setObjectName(QStringLiteral("数据管理"));
-    for (const auto& [caption, name] : {std::pair{QStringLiteral("更新基金汇总数据"), QStringLiteral("下载数据")},
-                                        std::pair{QStringLiteral("备份数据库"), QStringLiteral("备份数据库")},
-                                        std::pair{QStringLiteral("还原数据库"), QStringLiteral("还原数据库")}}) {
-        QAction* entry = data->addAction(caption);
-        entry->setObjectName(name);
-        entry->setEnabled(false);
+    const struct {
+        QString caption;
+        QString name;
+        void (MaintenanceCommands::*run)();
+    } dataCommands[] = {
+        {QStringLiteral("更新基金汇总数据"), QStringLiteral("下载数据"), &MaintenanceCommands::updateData},
+        {QStringLiteral("备份数据库"), QStringLiteral("备份数据库"), &MaintenanceCommands::backup},
+        {QStringLiteral("还原数据库"), QStringLiteral("还原数据库"), &MaintenanceCommands::restore},
+    };
+    for (const auto& command : dataCommands) {
+        QAction* entry = data->addAction(command.caption);
+        entry->setObjectName(command.name);
+        connect(entry, &QAction::triggered, this, [this, run = command.run] {
+            MaintenanceCommands commands(m_context);
+            (commands.*run)();
+        });
     }
 
     QMenu* links = bar->addMenu(QStringLiteral("基金网址"));

@@ -17,6 +17,8 @@ public:
         QString text;
         QString title;
         Icon icon = Icon::None;
+        // The text an input box offered.
+        QString defaultText;
     };
 
     void notice(const QString& text, Icon icon = Icon::Exclamation) override
@@ -30,8 +32,7 @@ public:
     }
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override
     {
-        Q_UNUSED(defaultText);
-        shown.append({Kind::Input, text, title, Icon::None});
+        shown.append({Kind::Input, text, title, Icon::None, defaultText});
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     }
 

@@ -1,0 +1,67 @@
+#include "DownloadSchedule.h"
+
+#include "Database.h"
+#include "Desktop.h"
+#include "ValueText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+DownloadSchedule::Outcome DownloadSchedule::launch(const QDateTime& now)
+{
+    m_message.clear();
+    Database db;
+    if (!db.open(m_settings.databasePath(), m_settings.databaseKey))
+        return finish(Outcome::Failed, db.errorString());
+    QString error;
+    const std::optional<QDateTime> last = lastRun(db, error);
+    // The connection is not needed while the downloader starts; Dravenor opens its own.
+    db.close();
+    if (!last)
+        return finish(Outcome::Failed, QStringLiteral("无法读取上次下载数据的时间：") + error);
+    if (!isDue(*last, now))
+        return finish(Outcome::AlreadyDownloadedToday, QStringLiteral("今天已下载过,不需要重复下载。"));
+
+    const QString program = downloaderPath(m_settings);
+    if (!QFileInfo(program).isFile())
+        return finish(Outcome::DownloaderMissing,
+                      QStringLiteral("找不到数据下载程序：") + QDir::toNativeSeparators(program));
+    if (!m_desktop.startDetached(program, downloaderArguments()))
+        return finish(Outcome::StartFailed,
+                      QStringLiteral("无法启动数据下载程序：") + QDir::toNativeSeparators(program));
+    return Outcome::Started;
+}
+
+std::optional<QDateTime> DownloadSchedule::lastRun(Database& db, QString& error)
+{
+    const auto result = db.query(QStringLiteral("select datetime(jijinshuju) as jijinshuju FROM banben"));
+    if (!result) {
+        error = db.errorString();
+        return std::nullopt;
+    }
+    // datetime() answers NULL for an empty text or one that is not a date; both read as no earlier run.
+    return parseRecordDateTime(result->value(0, QStringLiteral("jijinshuju")).toString());
+}
+
+bool DownloadSchedule::isDue(const QDateTime& lastRun, const QDateTime& now)
+{
+    if (!lastRun.isValid())
+        return true;
+    return lastRun.date().daysTo(now.date()) >= 1;
+}
+
+QString DownloadSchedule::downloaderPath(const Settings& settings)
+{
+    return settings.fileInProgramFolder(QStringLiteral("dravenor"));
+}
+
+QStringList DownloadSchedule::downloaderArguments()
+{
+    return {QStringLiteral("jijinsheng")};
+}
+
+DownloadSchedule::Outcome DownloadSchedule::finish(Outcome outcome, const QString& message)
+{
+    m_message = message;
+    return outcome;
+}

@@ -1,0 +1,327 @@
+#include "DatabaseBackup.h"
+#include "BackupFixture.h"
+
+#include <QTest>
+
+namespace {
+
+const QString BackupDone = QStringLiteral("数据备份成功！");
+const QString RestoreDone = QStringLiteral("数据还原成功！");
+const QString BadBackup = QStringLiteral("备份文件不是可用的基金数据库，没有还原：");
+const QString RestoreFailed = QStringLiteral("还原数据库失败：");
+
+} // namespace
+
+class DatabaseBackupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupIsAnEncryptedCopyOfEveryRow();
+    void backupReplacesAnOlderCopy();
+    void defaultFolderIsCreatedWhenMissing();
+    void otherFoldersAreNeverCreated_data();
+    void otherFoldersAreNeverCreated();
+    void cancelledBackupDoesNothing_data();
+    void cancelledBackupDoesNothing();
+    void failedBackupKeepsTheOlderCopy_data();
+    void failedBackupKeepsTheOlderCopy();
+    void backupIntoTheProgramFolderIsRefused();
+
+    void restoreBringsBackTheBackedUpData();
+    void restoreReachesConnectionsAlreadyOpen();
+    void restoreReplacesALiveFileThatNoLongerOpens();
+    void refusedRestoreLeavesTheLiveDatabase_data();
+    void refusedRestoreLeavesTheLiveDatabase();
+};
+
+void DatabaseBackupTest::backupIsAnEncryptedCopyOfEveryRow()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QStringList live = databaseContents(fixture.database.path(), fixture.database.settings().databaseKey);
+    QVERIFY(live.size() > 2000);
+
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    const MaintenanceResult result = backup.backup(fixture.backupFolder());
+    QCOMPARE(result.message, BackupDone);
+    QVERIFY(result.done);
+
+    QCOMPARE(folderEntries(fixture.backupFolder()), QStringList{QStringLiteral("jijindata.rdlc")});
+    QVERIFY(!isPlainSqlite(fixture.backupFile()));
+    QCOMPARE(databaseContents(fixture.backupFile(), fixture.database.settings().databaseKey), live);
+    Database withoutKey;
+    QVERIFY(!withoutKey.open(fixture.backupFile(), QString()));
+}
+
+void DatabaseBackupTest::backupReplacesAnOlderCopy()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
+    QVERIFY(fixture.database.exec(QStringLiteral("update banben set jijinshuju=?"),
+                                  {QStringLiteral("2026-03-10 17:05:09")}));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+
+    const QString key = fixture.database.settings().databaseKey;
+    QCOMPARE(databaseContents(fixture.backupFile(), key), databaseContents(fixture.database.path(), key));
+    QCOMPARE(folderEntries(fixture.backupFolder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+void DatabaseBackupTest::defaultFolderIsCreatedWhenMissing()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QString defaultFolder = fixture.backupFolder() + QStringLiteral("基金筛选数据备份/");
+    QVERIFY(!QFileInfo::exists(defaultFolder));
+
+    DatabaseBackup backup(fixture.database.settings(), defaultFolder);
+    QCOMPARE(backup.backup(defaultFolder).message, BackupDone);
+    QVERIFY(QFileInfo(defaultFolder).isDir());
+    const QString key = fixture.database.settings().databaseKey;
+    QCOMPARE(databaseContents(defaultFolder + QStringLiteral("jijindata.rdlc"), key),
+             databaseContents(fixture.database.path(), key));
+}
+
+void DatabaseBackupTest::otherFoldersAreNeverCreated_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    // Relative to the backup folder; the default folder is "基金筛选数据备份/" there and does not exist.
+    QTest::newRow("another folder") << QStringLiteral("别的文件夹");
+    QTest::newRow("default without its closing slash") << QStringLiteral("基金筛选数据备份");
+    QTest::newRow("inside the missing default") << QStringLiteral("基金筛选数据备份/子文件夹/");
+    QTest::newRow("blank") << QStringLiteral(" ");
+}
+
+void DatabaseBackupTest::otherFoldersAreNeverCreated()
+{
+    QFETCH(QString, answer);
+
+    BackupFixture fixture;
+    const QString typed = answer.trimmed().isEmpty() ? answer : fixture.backupFolder() + answer;
+    DatabaseBackup backup(fixture.database.settings(), fixture.backupFolder() + QStringLiteral("基金筛选数据备份/"));
+    const MaintenanceResult result = backup.backup(typed);
+    QCOMPARE(result.message, QStringLiteral("请先建立备份文件夹:") + typed);
+    QVERIFY(!result.done);
+    QVERIFY(folderEntries(fixture.backupFolder()).isEmpty());
+}
+
+void DatabaseBackupTest::cancelledBackupDoesNothing_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::newRow("cancel") << std::optional<QString>();
+    QTest::newRow("empty answer") << std::optional<QString>(QString());
+}
+
+void DatabaseBackupTest::cancelledBackupDoesNothing()
+{
+    QFETCH(std::optional<QString>, answer);
+
+    BackupFixture fixture;
+    const QString defaultFolder = fixture.backupFolder() + QStringLiteral("基金筛选数据备份/");
+    DatabaseBackup backup(fixture.database.settings(), defaultFolder);
+    const MaintenanceResult result = backup.backup(answer);
+    QCOMPARE(result.message, QStringLiteral("已取消备份数据库!"));
+    QVERIFY(!result.done);
+    QVERIFY(folderEntries(fixture.backupFolder()).isEmpty());
+}
+
+void DatabaseBackupTest::failedBackupKeepsTheOlderCopy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("live database unreadable") << QStringLiteral("live");
+    QTest::newRow("work file cannot be made") << QStringLiteral("work file");
+}
+
+void DatabaseBackupTest::failedBackupKeepsTheOlderCopy()
+{
+    QFETCH(QString, fault);
+
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+    const QByteArray older = fileBytes(fixture.backupFile());
+
+    QStringList expectedEntries = {QStringLiteral("jijindata.rdlc")};
+    if (fault == QLatin1String("live")) {
+        QVERIFY(writeBytes(fixture.database.path(), QByteArray(4096, 'x')));
+    } else {
+        // A folder where the new copy is first written, with something in it, so it cannot be cleared away.
+        QVERIFY(QDir(fixture.backupFolder()).mkpath(QStringLiteral("jijindata.rdlc.tmp/inside")));
+        expectedEntries.append(QStringLiteral("jijindata.rdlc.tmp"));
+    }
+    const MaintenanceResult result = backup.backup(fixture.backupFolder());
+    QVERIFY2(result.message.startsWith(QStringLiteral("备份数据库失败：")), qPrintable(result.message));
+    QVERIFY(result.message.size() > QStringLiteral("备份数据库失败：").size());
+    QVERIFY(!result.done);
+    QCOMPARE(fileBytes(fixture.backupFile()), older);
+    QCOMPARE(folderEntries(fixture.backupFolder()), expectedEntries);
+}
+
+void DatabaseBackupTest::backupIntoTheProgramFolderIsRefused()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QByteArray live = fileBytes(fixture.database.path());
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    const MaintenanceResult result = backup.backup(fixture.database.folder());
+    QVERIFY2(result.message.startsWith(QStringLiteral("备份数据库失败：")), qPrintable(result.message));
+    QVERIFY(!result.done);
+    QCOMPARE(fileBytes(fixture.database.path()), live);
+    QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+void DatabaseBackupTest::restoreBringsBackTheBackedUpData()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QString key = fixture.database.settings().databaseKey;
+    const QStringList backedUp = databaseContents(fixture.database.path(), key);
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from newguizongb where code>?"), {QStringLiteral("000100")}));
+    QVERIFY(fixture.database.exec(QStringLiteral("insert into guanzhub(code,name) values(?,?)"),
+                                  {QStringLiteral("519999"), QStringLiteral("后来加的")}));
+    QVERIFY(databaseContents(fixture.database.path(), key) != backedUp);
+
+    const MaintenanceResult result = backup.restore(fixture.backupFolder());
+    QCOMPARE(result.message, RestoreDone);
+    QVERIFY(result.done);
+    QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
+    QVERIFY(!isPlainSqlite(fixture.database.path()));
+    QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+void DatabaseBackupTest::restoreReachesConnectionsAlreadyOpen()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
+
+    // Stands in for Dravenor holding the file open while the user restores.
+    Database other = fixture.database.open();
+    QVERIFY(other.isOpen());
+    QCOMPARE(other.query(QStringLiteral("select count(*) from guanzhub"))->value(0, 0).toLongLong(), 0);
+
+    QCOMPARE(backup.restore(fixture.backupFolder()).message, RestoreDone);
+    const auto watched = other.query(QStringLiteral("select code from guanzhub"));
+    QVERIFY2(watched, qPrintable(other.errorString()));
+    QCOMPARE(watched->rowCount(), 1);
+    QCOMPARE(watched->value(0, 0).toString(), QStringLiteral("000007"));
+    QVERIFY(other.exec(QStringLiteral("update banben set help=?"), {0}));
+}
+
+void DatabaseBackupTest::restoreReplacesALiveFileThatNoLongerOpens()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QString key = fixture.database.settings().databaseKey;
+    const QStringList backedUp = databaseContents(fixture.database.path(), key);
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+
+    QVERIFY(writeBytes(fixture.database.path(), QByteArray(8192, '\x5a')));
+    QCOMPARE(backup.restore(fixture.backupFolder()).message, RestoreDone);
+    QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
+    QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase_data()
+{
+    QTest::addColumn<QString>("backupCase");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("cancel") << QStringLiteral("cancel") << QStringLiteral("已取消还原数据库!");
+    QTest::newRow("empty answer") << QStringLiteral("empty") << QStringLiteral("已取消还原数据库!");
+    QTest::newRow("missing folder") << QStringLiteral("missing folder") << QStringLiteral("没有找到备份文件夹:");
+    QTest::newRow("folder without the file") << QStringLiteral("no file") << QStringLiteral("没有找到备份文件！");
+    QTest::newRow("a folder named like the file")
+        << QStringLiteral("folder as file") << QStringLiteral("没有找到备份文件！");
+    QTest::newRow("garbage bytes") << QStringLiteral("garbage") << BadBackup;
+    QTest::newRow("empty file") << QStringLiteral("empty file") << BadBackup;
+    QTest::newRow("another key") << QStringLiteral("another key") << BadBackup;
+    QTest::newRow("our key, other tables") << QStringLiteral("other tables") << BadBackup;
+    QTest::newRow("damaged page") << QStringLiteral("damaged") << BadBackup;
+    QTest::newRow("cut short") << QStringLiteral("truncated") << BadBackup;
+    QTest::newRow("the live file itself") << QStringLiteral("live") << RestoreFailed;
+}
+
+void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase()
+{
+    QFETCH(QString, backupCase);
+    QFETCH(QString, message);
+
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QString key = fixture.database.settings().databaseKey;
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+    const QByteArray good = fileBytes(fixture.backupFile());
+    // The live data moves on after the backup, so a restore would show.
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
+    const QByteArray live = fileBytes(fixture.database.path());
+    const QStringList liveContents = databaseContents(fixture.database.path(), key);
+
+    std::optional<QString> answer = fixture.backupFolder();
+    if (backupCase == QLatin1String("cancel")) {
+        answer.reset();
+    } else if (backupCase == QLatin1String("empty")) {
+        answer = QString();
+    } else if (backupCase == QLatin1String("missing folder")) {
+        answer = fixture.backupFolder() + QStringLiteral("没有的文件夹/");
+        message += *answer;
+    } else if (backupCase == QLatin1String("no file")) {
+        QVERIFY(QFile::remove(fixture.backupFile()));
+    } else if (backupCase == QLatin1String("folder as file")) {
+        QVERIFY(QFile::remove(fixture.backupFile()));
+        QVERIFY(QDir(fixture.backupFolder()).mkdir(QStringLiteral("jijindata.rdlc")));
+    } else if (backupCase == QLatin1String("garbage")) {
+        QVERIFY(writeBytes(fixture.backupFile(), QByteArray("not a database at all").repeated(400)));
+    } else if (backupCase == QLatin1String("empty file")) {
+        QVERIFY(writeBytes(fixture.backupFile(), QByteArray()));
+    } else if (backupCase == QLatin1String("another key")) {
+        QVERIFY(QFile::remove(fixture.backupFile()));
+        Database other;
+        QVERIFY(other.create(fixture.backupFile(), QStringLiteral("0123456789abcd")));
+        QVERIFY(other.execScript(QStringLiteral("create table banben(jijinshuju text); "
+                                                "create table newguizongb(code text, name text);")));
+    } else if (backupCase == QLatin1String("other tables")) {
+        QVERIFY(QFile::remove(fixture.backupFile()));
+        Database other;
+        QVERIFY(other.create(fixture.backupFile(), key));
+        QVERIFY(other.execScript(QStringLiteral("create table notes(text text); insert into notes values('x');")));
+    } else if (backupCase == QLatin1String("damaged")) {
+        QByteArray damaged = good;
+        QVERIFY(damaged.size() > 16 * 1024);
+        for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i)
+            damaged[i] = char(damaged.at(i) ^ 0x55);
+        QVERIFY(writeBytes(fixture.backupFile(), damaged));
+    } else if (backupCase == QLatin1String("truncated")) {
+        QVERIFY(writeBytes(fixture.backupFile(), good.left(good.size() / 2)));
+    } else if (backupCase == QLatin1String("live")) {
+        answer = fixture.database.folder();
+    }
+
+    const MaintenanceResult result = backup.restore(answer);
+    QVERIFY(!result.done);
+    if (message == BadBackup || message == RestoreFailed) {
+        QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
+        QVERIFY(result.message.size() > message.size());
+    } else {
+        QCOMPARE(result.message, message);
+    }
+    QCOMPARE(fileBytes(fixture.database.path()), live);
+    QCOMPARE(databaseContents(fixture.database.path(), key), liveContents);
+    QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+QTEST_GUILESS_MAIN(DatabaseBackupTest)
+#include "DatabaseBackupTest.moc"
