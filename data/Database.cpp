@@ -88,7 +88,8 @@ Database::~Database()
 }
 
 Database::Database(Database&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error)),
+      m_failedOnContent(other.m_failedOnContent)
 {}
 
 Database& Database::operator=(Database&& other) noexcept
@@ -98,6 +99,7 @@ Database& Database::operator=(Database&& other) noexcept
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
+        m_failedOnContent = other.m_failedOnContent;
     }
     return *this;
 }
@@ -118,6 +120,7 @@ bool Database::fail(const QString& message)
 
 bool Database::open(const QString& path, const QString& passphrase)
 {
+    m_failedOnContent = false;
     const QFileInfo file(path);
     if (!file.exists())
         return fail(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
@@ -154,6 +157,7 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
     // The key is only checked when the first page is read.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(m_db);
+        m_failedOnContent = code == SQLITE_NOTADB;
         const QString reason = code == SQLITE_NOTADB ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符")
                                                      : QString::fromUtf8(sqlite3_errmsg(m_db));
         close();

@@ -93,6 +93,9 @@ public:
     int changes() const;
     QString path() const { return m_path; }
     QString errorString() const { return m_error; }
+    // Whether the last open failed because the file is no database or was written with another key,
+    // as opposed to a missing file or one that another connection kept locked.
+    bool openFailedOnContent() const { return m_failedOnContent; }
     sqlite3* handle() const { return m_db; }
 
     // The SQLCipher version the library reports, empty when the linked library is not SQLCipher.
@@ -105,6 +108,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_error;
+    bool m_failedOnContent = false;
 };
 
 // Milliseconds a connection waits for another connection's lock before giving up.

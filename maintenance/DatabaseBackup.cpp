@@ -131,6 +131,10 @@ bool DatabaseBackup::replaceLiveData(Database& backup)
     if (!live.open(m_settings.databasePath(), m_settings.databaseKey)) {
         // A live file that is gone, damaged at its first page or written with another key takes no pages, yet
         // it is just what a restore is for: it is replaced as a whole file, by a checked copy renamed over it.
+        // A file that another program keeps locked is left alone: swapping it under that program's open
+        // transaction could let its journal be played back onto the restored data.
+        if (QFileInfo::exists(m_settings.databasePath()) && !live.openFailedOnContent())
+            return fail(live.errorString());
         return copyToFile(backup, m_settings.databasePath());
     }
     // Writing the pages through a connection on the live file keeps it one consistent database for every

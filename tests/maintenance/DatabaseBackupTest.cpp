@@ -31,6 +31,7 @@ private slots:
     void restoreBringsBackTheBackedUpData();
     void restoreReachesConnectionsAlreadyOpen();
     void restoreReplacesALiveFileThatNoLongerOpens();
+    void restoreLeavesALiveFileThatAnotherProgramKeepsLocked();
     void refusedRestoreLeavesTheLiveDatabase_data();
     void refusedRestoreLeavesTheLiveDatabase();
 };
@@ -232,6 +233,29 @@ void DatabaseBackupTest::restoreReplacesALiveFileThatNoLongerOpens()
     QCOMPARE(backup.restore(fixture.backupFolder()).message, RestoreDone);
     QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
     QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+// While another program commits, the file is locked for every reader; it must then be waited for or left
+// alone, never swapped under the other program's transaction.
+void DatabaseBackupTest::restoreLeavesALiveFileThatAnotherProgramKeepsLocked()
+{
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
+
+    Database other = fixture.database.open();
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(other.exec(QStringLiteral("insert into guanzhub(code,name) values(?,?)"),
+                       {QStringLiteral("519999"), QStringLiteral("提交中")}));
+    const MaintenanceResult result = backup.restore(fixture.backupFolder());
+    QVERIFY(!result.done);
+    QVERIFY2(result.message.startsWith(QStringLiteral("还原数据库失败：")), qPrintable(result.message));
+    QVERIFY(other.commit());
+
+    const QueryResult watched = fixture.database.query(QStringLiteral("select code from guanzhub"));
+    QCOMPARE(watched.rows, QList<QVariantList>({{QStringLiteral("519999")}}));
 }
 
 void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase_data()
