@@ -27,3 +27,8 @@ public:
 inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
 // Over https, so that nobody on the way can swap the download address that the check opens.
 inline constexpr const char* DefaultUpdateServerUrl = "https://www.quillmere.cn";
+
+// Quillmere starts Dravenor, the program file of this name in the program folder, with this one
+// argument; Dravenor refuses any other start.
+inline constexpr const char* DownloaderProgram = "dravenor";
+inline constexpr const char* DownloaderStartToken = "jijinsheng";

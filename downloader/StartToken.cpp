@@ -1,6 +1,8 @@
 #include "StartToken.h"
 
+#include "Settings.h"
+
 bool isQuillmereStart(const QStringList& arguments)
 {
-    return arguments.size() == 1 && arguments.first() == QLatin1String("jijinsheng");
+    return arguments.size() == 1 && arguments.first() == QLatin1String(DownloaderStartToken);
 }

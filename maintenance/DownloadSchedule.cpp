@@ -52,12 +52,12 @@ bool DownloadSchedule::isDue(const QDateTime& lastRun, const QDateTime& now)
 
 QString DownloadSchedule::downloaderPath(const Settings& settings)
 {
-    return settings.fileInProgramFolder(QStringLiteral("dravenor"));
+    return settings.fileInProgramFolder(QString::fromLatin1(DownloaderProgram));
 }
 
 QStringList DownloadSchedule::downloaderArguments()
 {
-    return {QStringLiteral("jijinsheng")};
+    return {QString::fromLatin1(DownloaderStartToken)};
 }
 
 DownloadSchedule::Outcome DownloadSchedule::finish(Outcome outcome, const QString& message)
