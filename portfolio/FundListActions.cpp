@@ -31,18 +31,27 @@ template <typename Add> std::optional<Outcome> runAdd(const AppContext& context,
     return outcome;
 }
 
-} // namespace
-
-void addPickedFundToWatchList(const AppContext& context, QDate today)
+// The code of the fund picked in a grid; nullopt, after telling the user, when nothing is picked.
+std::optional<QString> pickedCode(const AppContext& context)
 {
     const QString code = context.session.selectedCode.trimmed();
     if (code.isEmpty()) {
         context.prompt.notice(NothingPicked);
-        return;
+        return std::nullopt;
     }
+    return code;
+}
+
+} // namespace
+
+void addPickedFundToWatchList(const AppContext& context, QDate today)
+{
+    const std::optional<QString> code = pickedCode(context);
+    if (!code)
+        return;
     const QString name = context.session.selectedName;
     const auto outcome = runAdd(
-        context, today, [&](FundListAdder& adder) { return adder.addToWatchList(code, name, Policy::AddToSummary); });
+        context, today, [&](FundListAdder& adder) { return adder.addToWatchList(*code, name, Policy::AddToSummary); });
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
@@ -51,14 +60,12 @@ void addPickedFundToWatchList(const AppContext& context, QDate today)
 
 void addPickedFundToPurchases(const AppContext& context, QDate today)
 {
-    const QString code = context.session.selectedCode.trimmed();
-    if (code.isEmpty()) {
-        context.prompt.notice(NothingPicked);
+    const std::optional<QString> code = pickedCode(context);
+    if (!code)
         return;
-    }
     const QString name = context.session.selectedName;
     const auto outcome = runAdd(
-        context, today, [&](FundListAdder& adder) { return adder.addToPurchases(code, name, Policy::AddToSummary); });
+        context, today, [&](FundListAdder& adder) { return adder.addToPurchases(*code, name, Policy::AddToSummary); });
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
     else if (outcome == Outcome::Added)

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "FundContextMenu.h"
 #include "Look.h"
+#include "ScreeningButton.h"
 #include "StaleDataCheck.h"
 
 #include <QCheckBox>
@@ -116,15 +117,9 @@ void Screening4433Window::buildControls()
         categories->addWidget(m_categoryTicks[c], c / 2, c % 2);
     }
 
-    auto* run = new QPushButton(frame);
-    run->setObjectName(QStringLiteral("Command1"));
-    run->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    run->setToolTip(QStringLiteral("开始筛选"));
+    auto* run = screeningButton("Command1", QStyle::SP_MediaPlay, QStringLiteral("开始筛选"), frame);
     connect(run, &QPushButton::clicked, this, &Screening4433Window::runScreening);
-    auto* help = new QPushButton(frame);
-    help->setObjectName(QStringLiteral("Command2"));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    help->setToolTip(QStringLiteral("四四三三筛选法说明"));
+    auto* help = screeningButton("Command2", QStyle::SP_DialogHelpButton, QStringLiteral("四四三三筛选法说明"), frame);
     connect(help, &QPushButton::clicked, this, &Screening4433Window::openHelpPage);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(run);
@@ -173,12 +168,18 @@ void Screening4433Window::load()
     auto db = m_context.openDatabase();
     if (!db)
         return;
+    if (const std::optional<StaleDataCheck> dataDate = readDataDate(*db))
+        m_dataDate->setText(dataDate->dateText());
+}
+
+std::optional<StaleDataCheck> Screening4433Window::readDataDate(Database& db) const
+{
     StaleDataCheck dataDate;
-    if (!dataDate.read(*db)) {
+    if (!dataDate.read(db)) {
         m_context.prompt.notice(dataDate.errorString());
-        return;
+        return std::nullopt;
     }
-    m_dataDate->setText(dataDate.dateText());
+    return dataDate;
 }
 
 void Screening4433Window::showEvent(QShowEvent* event)
@@ -205,14 +206,12 @@ void Screening4433Window::runScreening()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    StaleDataCheck dataDate;
-    if (!dataDate.read(*db)) {
-        m_context.prompt.notice(dataDate.errorString());
+    const std::optional<StaleDataCheck> dataDate = readDataDate(*db);
+    if (!dataDate)
         return;
-    }
-    if (dataDate.hasRow())
-        m_dataDate->setText(dataDate.dateText());
-    if (dataDate.isStale(QDate::currentDate()) && !m_context.prompt.question(StaleDataCheck::question()))
+    if (dataDate->hasRow())
+        m_dataDate->setText(dataDate->dateText());
+    if (dataDate->isStale(QDate::currentDate()) && !m_context.prompt.question(StaleDataCheck::question()))
         return;
 
     Rule4433 rule(*db);

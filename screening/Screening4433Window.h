@@ -2,11 +2,14 @@
 
 #include "ResultGrid.h"
 #include "Rule4433.h"
+#include "StaleDataCheck.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
+class Database;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +35,8 @@ protected:
 private:
     void buildControls();
     void load();
+    // The data date of banben; nullopt after telling the user why it could not be read.
+    std::optional<StaleDataCheck> readDataDate(Database& db) const;
     void openHelpPage();
     Rule4433::Choices choices() const;
     void showPass(const Rule4433::Pass& pass);

@@ -4,6 +4,7 @@
 #include "FormulaStore.h"
 #include "FundContextMenu.h"
 #include "Look.h"
+#include "ScreeningButton.h"
 #include "StaleDataCheck.h"
 #include "WeightedScreening.h"
 
@@ -80,15 +81,9 @@ void WeightedScreeningWindow::buildControls()
     counts << QStringLiteral("20") << QStringLiteral("30") << QStringLiteral("40") << QStringLiteral("50");
     m_count = namedCombo("Combo3", counts, QStringLiteral("10"), this);
 
-    auto* run = new QPushButton(this);
-    run->setObjectName(QStringLiteral("Command2"));
-    run->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    run->setToolTip(QStringLiteral("开始筛选"));
+    auto* run = screeningButton("Command2", QStyle::SP_MediaPlay, QStringLiteral("开始筛选"), this);
     connect(run, &QPushButton::clicked, this, &WeightedScreeningWindow::runScreening);
-    auto* edit = new QPushButton(this);
-    edit->setObjectName(QStringLiteral("Command1"));
-    edit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    edit->setToolTip(QStringLiteral("编辑筛选公式"));
+    auto* edit = screeningButton("Command1", QStyle::SP_FileDialogDetailedView, QStringLiteral("编辑筛选公式"), this);
     connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(QStringLiteral("Form8")); });
 
     m_dataDate = namedLabel("Label17", QStringLiteral("最新评级日期"), LabelOrange, this);
