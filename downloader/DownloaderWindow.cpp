@@ -33,7 +33,7 @@ DownloaderWindow::DownloaderWindow(const Settings& settings, Prompt& prompt, Des
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("基金评级汇总数据下载器(V1.0)"));
-    setFixedSize(twipsToPixels(4200), twipsToPixels(1455) + twipsToPixels(300));
+    setFixedSize(twipsToPixels(4200), twipsToPixels(1455));
     applyWindowBackColor(this);
 
     m_progressText->setObjectName(QStringLiteral("Label1"));

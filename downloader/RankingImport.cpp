@@ -82,6 +82,7 @@ ImportOutcome RankingImport::run(const RankingLayout& layout, const FetchedPage&
     if (!insert)
         return fail(m_db.errorString());
 
+    const int minimumCells = layout.minimumCells();
     int category = layout.fixedCategory;
     int count = 0;
     int incomplete = 0;
@@ -102,7 +103,7 @@ ImportOutcome RankingImport::run(const RankingLayout& layout, const FetchedPage&
             continue;
         }
         // A row cut short would fill the fund's figures from the wrong cells or leave them out.
-        if (row.size() < layout.minimumCells()) {
+        if (row.size() < minimumCells) {
             ++incomplete;
             continue;
         }

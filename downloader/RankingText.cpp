@@ -37,9 +37,8 @@ double lenientNumber(QStringView text)
         }
         signAllowed = false;
     }
-    number.append('\0');
     bool ok = false;
     // QByteArray::toDouble reads the C locale's decimal point whatever the user's locale is.
-    const double value = QByteArray::fromRawData(number.data(), number.size() - 1).toDouble(&ok);
+    const double value = QByteArray::fromRawData(number.data(), number.size()).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
 }

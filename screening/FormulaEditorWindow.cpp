@@ -66,9 +66,6 @@ FormulaEditorWindow::FormulaEditorWindow(AppContext& context, QWidget* parent) :
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("加权筛选法--编辑筛选公式"));
     applyWindowBackColor(this);
-    QFont windowFont = font();
-    windowFont.setFamily(SongTypeface);
-    setFont(windowFont);
     resize(twipsToPixels(6375), twipsToPixels(5430));
     buildControls();
     load();

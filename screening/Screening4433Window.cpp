@@ -78,9 +78,6 @@ Screening4433Window::Screening4433Window(AppContext& context, QWidget* parent) :
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("四四三三筛选法"));
     applyWindowBackColor(this);
-    QFont windowFont = font();
-    windowFont.setFamily(SongTypeface);
-    setFont(windowFont);
     buildControls();
     load();
 }

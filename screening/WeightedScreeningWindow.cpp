@@ -59,9 +59,6 @@ WeightedScreeningWindow::WeightedScreeningWindow(AppContext& context, QWidget* p
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("加权筛选法"));
     applyWindowBackColor(this);
-    QFont windowFont = font();
-    windowFont.setFamily(SongTypeface);
-    setFont(windowFont);
     buildControls();
     load();
     runScreening();
