@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FetchedPage.h"
 #include "RankingLayout.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -10,15 +10,6 @@
 class Database;
 class HeadingClassifier;
 class Prompt;
-
-// A ranking page as it came from the server.
-struct FetchedPage {
-    QByteArray body;
-    // The Content-Type header, which may name the charset.
-    QByteArray contentType;
-    // Why the page could not be fetched; empty when it arrived whole.
-    QString error;
-};
 
 // Told each progress text, with the rows read so far and the rows of the table; returns false to
 // stop the import (the program is closing).

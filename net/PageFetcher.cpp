@@ -13,6 +13,15 @@ void PageFetcher::fetch(const QUrl& url)
 {
     abort();
     m_tooBig = false;
+    // A setting pointing at a file or another protocol must not make the program read from it.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        FetchedPage refused;
+        refused.error = QStringLiteral("只能从 http 或 https 地址下载：%1").arg(url.toString());
+        QMetaObject::invokeMethod(
+            this, [this, refused] { emit finished(refused); }, Qt::QueuedConnection);
+        return;
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     request.setMaximumRedirectsAllowed(MaximumRedirects);
@@ -49,7 +58,8 @@ void PageFetcher::complete(QNetworkReply* reply)
     FetchedPage page;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_tooBig) {
-        page.error = QStringLiteral("网页超过 %1 MB，不像是基金排行网页。").arg(m_maximumBytes / (1024 * 1024));
+        page.error =
+            QStringLiteral("网页超过 %1 MB，不像是%2。").arg(m_maximumBytes / (1024 * 1024)).arg(m_expectedContent);
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         page.error = QStringLiteral("下载超时：服务器 %1 秒内没有送来数据。").arg(m_timeoutMs / 1000);
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RankingImport.h"
+#include "FetchedPage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,9 +9,9 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// Fetches one page at a time without blocking the window. A transfer that stalls longer than the
-// timeout, a body larger than the cap, an HTTP error status and a redirect loop all end as a page
-// with an error, never as a partial body.
+// Fetches one page at a time without blocking the window. An address that is not http or https, a
+// transfer that stalls longer than the timeout, a body larger than the cap, an HTTP error status and a
+// redirect loop all end as a page with an error, never as a partial body.
 class PageFetcher : public QObject
 {
     Q_OBJECT
@@ -26,6 +26,8 @@ public:
 
     void setTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
+    // What the fetched text should be, named in the message about an oversized body.
+    void setExpectedContent(const QString& description) { m_expectedContent = description; }
 
     // Starts the request; finished() follows exactly once unless abort() is called first.
     void fetch(const QUrl& url);
@@ -43,4 +45,5 @@ private:
     int m_timeoutMs = TransferTimeoutMs;
     qint64 m_maximumBytes = MaximumPageBytes;
     bool m_tooBig = false;
+    QString m_expectedContent = QStringLiteral("基金排行网页");
 };
