@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 QString environment(const char* name)
@@ -36,5 +38,12 @@ Settings Settings::fromEnvironment()
     settings.rankingBaseUrl = QUrl(ranking.isEmpty() ? QString::fromLatin1(DefaultRankingBaseUrl) : ranking);
     const QString update = environment("QUILLMERE_UPDATE_URL");
     settings.updateServerUrl = QUrl(update.isEmpty() ? QString::fromLatin1(DefaultUpdateServerUrl) : update);
+    const QString service = environment("QUILLMERE_SERVICE_URL");
+    settings.serviceBaseUrl = QUrl(service.isEmpty() ? QString::fromLatin1(DefaultServiceBaseUrl) : service);
+    // A rate that does not read as a number keeps the default rather than turning every Sharpe ratio wrong.
+    bool isNumber = false;
+    const double riskFree = environment("QUILLMERE_RISK_FREE_RATE").toDouble(&isNumber);
+    if (isNumber && std::isfinite(riskFree))
+        settings.riskFreeRatePercent = riskFree;
     return settings;
 }

@@ -3,12 +3,17 @@
 #include <QString>
 #include <QUrl>
 
+// The one-year deposit rate of the big state banks, a common stand-in for the risk-free rate.
+inline constexpr double DefaultRiskFreeRatePercent = 1.5;
+
 // Every setting of both programs with its default. Dravenor takes no options on its command line,
 // so the environment is the one channel for settings:
 //   QUILLMERE_HOME          program folder (default: the folder of the running executable)
 //   QUILLMERE_DB_KEY        database passphrase (default: the key built from the shipped scrambled text)
 //   QUILLMERE_RANKING_URL   base address of the two fund-ranking pages
 //   QUILLMERE_UPDATE_URL    base address of the update server that publishes the version file
+//   QUILLMERE_SERVICE_URL   base address of the fund-information site's data services
+//   QUILLMERE_RISK_FREE_RATE  yearly risk-free rate in percent for the Sharpe ratio of the net-value chart
 class Settings
 {
 public:
@@ -19,6 +24,9 @@ public:
     QString databaseKey;
     QUrl rankingBaseUrl;
     QUrl updateServerUrl;
+    QUrl serviceBaseUrl;
+    // Percent a year.
+    double riskFreeRatePercent = DefaultRiskFreeRatePercent;
 
     QString databasePath() const { return programFolder + QStringLiteral("jijindata.rdlc"); }
     QString fileInProgramFolder(const QString& name) const { return programFolder + name; }
@@ -27,6 +35,7 @@ public:
 inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
 // Over https, so that nobody on the way can swap the download address that the check opens.
 inline constexpr const char* DefaultUpdateServerUrl = "https://www.quillmere.cn";
+inline constexpr const char* DefaultServiceBaseUrl = "https://fund.eastmoney.com";
 
 // Quillmere starts Dravenor, the program file of this name in the program folder, with this one
 // argument; Dravenor refuses any other start.

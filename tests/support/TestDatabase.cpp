@@ -11,6 +11,7 @@ TestDatabase::TestDatabase()
     m_settings.databaseKey = defaultDatabaseKey();
     m_settings.rankingBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     m_settings.updateServerUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    m_settings.serviceBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     m_valid = m_dir.isValid() && QFile::copy(QStringLiteral(QUILLMERE_SEED_DATABASE), m_settings.databasePath());
     QFile::setPermissions(m_settings.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
 }
