@@ -11,8 +11,11 @@ int main(int argc, char** argv)
     MessageBoxPrompt prompt(QStringLiteral("Quillmere"));
     if (!prepareProgram(application, QStringLiteral("Quillmere"), prompt))
         return 1;
+    Settings settings = Settings::fromEnvironment();
+    if (!prepareDatabase(settings, prompt))
+        return 1;
     SystemDesktop desktop;
-    QuillmereApp app(Settings::fromEnvironment(), prompt, desktop);
+    QuillmereApp app(std::move(settings), prompt, desktop);
     const QuillmereApp::Outcome outcome = app.start();
     const int status = application.exec();
     return outcome == QuillmereApp::Outcome::SecondCopy || outcome == QuillmereApp::Outcome::DatabaseUnusable ? 1

@@ -1,4 +1,7 @@
--- The shipped database of Quillmere and Dravenor. Neither program creates, alters or drops a table.
+-- The shipped database of Quillmere and Dravenor, at layout version 1 (PRAGMA user_version).
+-- A file of an older version (an older shipped file, a restored backup) is brought up to this layout
+-- when either program starts, by the steps of data/SchemaMigration.cpp, in one transaction; a file of a
+-- newer version is refused. Apart from those steps neither program creates, alters or drops a table.
 CREATE TABLE banben (
     jijinshuju  TEXT,
     help        INTEGER,
@@ -79,3 +82,21 @@ CREATE TABLE jijinleibie (
     namestr TEXT,
     leibie  INTEGER
 );
+
+-- Daily net values of a fund as the fund-information site publishes them: one row per fund and day
+-- (riqi yyyy-MM-dd, Beijing time), the unit value and the accumulated value (NULL when the site gives none).
+CREATE TABLE jingzhib (
+    code       TEXT,
+    riqi       TEXT,
+    unitvalue  REAL,
+    leijivalue REAL
+);
+CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);
+
+-- When each fund's history was last fetched (yyyy-MM-dd HH:mm:ss), compared with the summary's data date.
+CREATE TABLE jingzhigengxin (
+    code    TEXT PRIMARY KEY,
+    gengxin TEXT
+);
+
+PRAGMA user_version = 1;

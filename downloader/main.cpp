@@ -19,8 +19,11 @@ int main(int argc, char** argv)
     MessageBoxPrompt prompt(QStringLiteral("提示信息"));
     if (!prepareProgram(application, QStringLiteral("Dravenor"), prompt))
         return 1;
+    const Settings settings = Settings::fromEnvironment();
+    if (!prepareDatabase(settings, prompt))
+        return 1;
     SystemDesktop desktop;
-    DownloaderWindow window(Settings::fromEnvironment(), prompt, desktop);
+    DownloaderWindow window(settings, prompt, desktop);
     window.show();
     return application.exec();
 }

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "Look.h"
 #include "Prompt.h"
+#include "SchemaMigration.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QFont>
@@ -17,4 +19,16 @@ bool prepareProgram(QApplication& application, const QString& name, Prompt& prom
         return false;
     }
     return true;
+}
+
+bool prepareDatabase(const Settings& settings, Prompt& prompt)
+{
+    Database db;
+    if (!db.open(settings.databasePath(), settings.databaseKey))
+        return true;
+    SchemaMigration migration(db);
+    if (migration.run())
+        return true;
+    prompt.notice(migration.errorString());
+    return false;
 }

@@ -1,0 +1,62 @@
+#include "SchemaMigration.h"
+
+#include "Database.h"
+
+#include <array>
+
+namespace {
+
+// The step that brings a file from version N - 1 to version N is Steps[N - 1].
+const std::array<const char*, CurrentLayoutVersion> Steps{
+    // 1: the net-value histories of the chart window.
+    "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+    "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+    "CREATE TABLE jingzhigengxin (code TEXT PRIMARY KEY, gengxin TEXT);",
+};
+
+} // namespace
+
+int SchemaMigration::version()
+{
+    const auto result = m_db.query(QStringLiteral("PRAGMA user_version"));
+    if (!result || result->isEmpty())
+        return -1;
+    return result->value(0, 0).toInt();
+}
+
+bool SchemaMigration::run()
+{
+    m_error.clear();
+    int found = version();
+    if (found == CurrentLayoutVersion)
+        return true;
+    if (found < 0)
+        return fail(QStringLiteral("读不出数据库文件 %1 的版本：%2").arg(m_db.path(), m_db.errorString()));
+    if (found > CurrentLayoutVersion)
+        return fail(QStringLiteral("数据库文件 %1 是较新版本的程序写的（数据版本 %2），本程序只认识到版本 %3。"
+                                   "请安装新版本的程序，或者恢复一个旧的备份。")
+                        .arg(m_db.path())
+                        .arg(found)
+                        .arg(CurrentLayoutVersion));
+    if (!m_db.transaction())
+        return fail(QStringLiteral("不能升级数据库文件 %1：%2").arg(m_db.path(), m_db.errorString()));
+    // The other program may have upgraded the file while this one waited for the lock.
+    found = version();
+    bool ok = found >= 0 && found <= CurrentLayoutVersion;
+    for (int step = found; ok && step < CurrentLayoutVersion; ++step)
+        ok = m_db.execScript(QString::fromLatin1(Steps[size_t(step)]));
+    // The version is a whole number of this program's own, never outside text.
+    ok = ok && m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(CurrentLayoutVersion));
+    if (!ok || !m_db.commit()) {
+        const QString reason = m_db.errorString();
+        m_db.rollback();
+        return fail(QStringLiteral("不能升级数据库文件 %1：%2").arg(m_db.path(), reason));
+    }
+    return true;
+}
+
+bool SchemaMigration::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}

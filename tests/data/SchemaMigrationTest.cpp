@@ -1,0 +1,95 @@
+#include "SchemaMigration.h"
+#include "ProgramStart.h"
+#include "ScriptedPrompt.h"
+#include "TestDatabase.h"
+
+#include <QTest>
+
+namespace {
+
+// A file as a program before the net-value histories wrote it.
+const QString FirstLayout = QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;");
+
+QStringList tables(Database& db)
+{
+    const auto result = db.query(QStringLiteral("select name from sqlite_master where type='table' order by name"));
+    QStringList names;
+    for (const QVariantList& row : result->rows)
+        names.append(row.at(0).toString());
+    return names;
+}
+
+} // namespace
+
+class SchemaMigrationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void upgradesOlderFilesWhole_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("historyTables");
+        QTest::newRow("shipped file") << QString() << true << CurrentLayoutVersion << true;
+        QTest::newRow("file without the history") << FirstLayout << true << CurrentLayoutVersion << true;
+        QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true;
+        // A step that fails undoes the steps before it.
+        QTest::newRow("step fails halfway")
+            << QStringLiteral("DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << false << 0 << false;
+    }
+    void upgradesOlderFilesWhole()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, succeeds);
+        QFETCH(int, version);
+        QFETCH(bool, historyTables);
+        TestDatabase fixture;
+        QVERIFY(fixture.execScript(setup));
+        QVERIFY(fixture.exec(QStringLiteral("update banben set jijinshuju='2024-07-03 18:00:00'")));
+
+        Database db = fixture.open();
+        SchemaMigration migration(db);
+        QCOMPARE(migration.run(), succeeds);
+        QCOMPARE(migration.version(), version);
+        QCOMPARE(tables(db).contains(QStringLiteral("jingzhigengxin")), historyTables);
+        QCOMPARE(migration.errorString().isEmpty(), succeeds);
+        if (succeeds)
+            QVERIFY(db.exec(QStringLiteral("insert into jingzhib (code, riqi, unitvalue) values (?,?,?)"),
+                            {QStringLiteral("000001"), QStringLiteral("2024-07-03"), 1.0}));
+        // Nothing else of the file changes.
+        QCOMPARE(db.query(QStringLiteral("select jijinshuju from banben"))->value(0, 0).toString(),
+                 QStringLiteral("2024-07-03 18:00:00"));
+    }
+
+    void programsRefuseANewerFile_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("older file") << FirstLayout << true << QString();
+        QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 2;") << false
+                                    << QStringLiteral("是较新版本的程序写的（数据版本 2），本程序只认识到版本 1。");
+    }
+    void programsRefuseANewerFile()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, starts);
+        QFETCH(QString, message);
+        TestDatabase fixture;
+        QVERIFY(fixture.execScript(setup));
+        ScriptedPrompt prompt;
+        QCOMPARE(prepareDatabase(fixture.settings(), prompt), starts);
+        if (starts) {
+            QVERIFY(prompt.shown.isEmpty());
+            QCOMPARE(fixture.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt(), CurrentLayoutVersion);
+        } else {
+            QCOMPARE(prompt.shown.size(), 1);
+            QVERIFY2(prompt.lastText().contains(message), qPrintable(prompt.lastText()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(SchemaMigrationTest)
+#include "SchemaMigrationTest.moc"
