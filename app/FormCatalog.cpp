@@ -3,6 +3,7 @@
 #include "AboutWindow.h"
 #include "DailyQuotesWindow.h"
 #include "FormulaEditorWindow.h"
+#include "FundChartWindow.h"
 #include "FundInfoWindow.h"
 #include "OtherMethodsWindow.h"
 #include "PurchasesWindow.h"
@@ -32,5 +33,6 @@ FormCatalog quillmereForms()
         {QStringLiteral("Form15"), factory<FundInfoWindow>()},
         {QStringLiteral("Form17"), factory<OtherMethodsWindow>()},
         {QStringLiteral("Form20"), factory<AboutWindow>()},
+        {FundChartFormName, factory<FundChartWindow>()},
     };
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-webengine-dev libqt6webenginecore6-bin
           qt6-tools-dev qt6-l10n-tools libsqlcipher-dev libgumbo-dev libbenchmark-dev xvfb xauth
           fonts-noto-cjk clang libclang-rt-14-dev)
 missing=()

@@ -1,0 +1,331 @@
+#include "FundChartWindow.h"
+
+#include "AppContext.h"
+#include "FundHistoryLoader.h"
+#include "HoverChartView.h"
+#include "Look.h"
+
+#include <QBarCategoryAxis>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct RangeDesign {
+    ChartRange range;
+    const char* objectName;
+    const char16_t* caption;
+};
+
+const std::array<RangeDesign, 6> RangeDesigns{{
+    {ChartRange::OneMonth, "range1m", u"1月"},
+    {ChartRange::ThreeMonths, "range3m", u"3月"},
+    {ChartRange::SixMonths, "range6m", u"6月"},
+    {ChartRange::OneYear, "range1y", u"1年"},
+    {ChartRange::ThreeYears, "range3y", u"3年"},
+    {ChartRange::All, "rangeAll", u"全部"},
+}};
+
+const QString NoFigureText = QStringLiteral("—");
+
+// Noon, so that the day stays the same in every time zone the axis may show it in.
+qreal chartMoment(const QDate& date)
+{
+    return qreal(QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch());
+}
+
+QString percent(double fraction)
+{
+    return QStringLiteral("%1%").arg(fraction * 100.0, 0, 'f', 2);
+}
+
+QString percent(const std::optional<double>& fraction)
+{
+    return fraction ? percent(*fraction) : NoFigureText;
+}
+
+QString rate(const std::optional<double>& percentage)
+{
+    return percentage ? QStringLiteral("%1%").arg(*percentage, 0, 'f', 2) : NoFigureText;
+}
+
+QString day(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QLabel* namedLabel(const char* objectName, QWidget* parent)
+{
+    auto* label = new QLabel(NoFigureText, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QChart* emptyChart(const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    return chart;
+}
+
+} // namespace
+
+FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_code(context.session.selectedCode.trimmed()),
+      m_loader(new FundHistoryLoader(context.settings, this)), m_status(new QLabel(this)),
+      m_valueChart(emptyChart(QStringLiteral("净值走势"))), m_unitSeries(new QLineSeries),
+      m_accumulatedSeries(new QLineSeries), m_dateAxis(new QDateTimeAxis), m_valueAxis(new QValueAxis),
+      m_return(namedLabel("returnValue", this)), m_annualised(namedLabel("annualisedValue", this)),
+      m_volatility(namedLabel("volatilityValue", this)), m_drawdown(namedLabel("drawdownValue", this)),
+      m_sharpe(namedLabel("sharpeValue", this)), m_categoryChart(emptyChart(QStringLiteral("阶段涨幅与同类四分位"))),
+      m_standingTable(namedLabel("standingTable", this))
+{
+    setObjectName(FundChartFormName);
+    const QString name = context.session.selectedName.trimmed();
+    setWindowTitle(QStringLiteral("净值走势 - %1 %2").arg(m_code, name).trimmed());
+    applyWindowBackColor(this);
+
+    auto* fund = new QLabel(QStringLiteral("%1  %2").arg(m_code, name), this);
+    fund->setObjectName(QStringLiteral("fundLabel"));
+    setLabelColor(fund, LabelOrange);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setWordWrap(true);
+
+    auto* ranges = new QButtonGroup(this);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(fund);
+    rangeRow->addStretch();
+    for (size_t i = 0; i < RangeDesigns.size(); ++i) {
+        auto* button = new QPushButton(QString::fromUtf16(RangeDesigns[i].caption), this);
+        button->setObjectName(QString::fromLatin1(RangeDesigns[i].objectName));
+        button->setCheckable(true);
+        ranges->addButton(button);
+        rangeRow->addWidget(button);
+        m_rangeButtons[i] = button;
+        const ChartRange range = RangeDesigns[i].range;
+        connect(button, &QPushButton::clicked, this, [this, range] { setRange(range); });
+    }
+
+    m_unitSeries->setName(QStringLiteral("单位净值"));
+    m_accumulatedSeries->setName(QStringLiteral("累计净值"));
+    m_valueChart->addSeries(m_unitSeries);
+    m_valueChart->addSeries(m_accumulatedSeries);
+    m_dateAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dateAxis->setTickCount(7);
+    m_valueAxis->setLabelFormat(QStringLiteral("%.3f"));
+    m_valueChart->addAxis(m_dateAxis, Qt::AlignBottom);
+    m_valueChart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (QLineSeries* series : {m_unitSeries, m_accumulatedSeries}) {
+        series->attachAxis(m_dateAxis);
+        series->attachAxis(m_valueAxis);
+    }
+    m_valueView = new HoverChartView(m_valueChart, this);
+    m_valueView->setObjectName(QStringLiteral("valueChart"));
+
+    auto* figures = new QFormLayout;
+    figures->addRow(QStringLiteral("区间收益："), m_return);
+    figures->addRow(QStringLiteral("年化收益："), m_annualised);
+    figures->addRow(QStringLiteral("年化波动率："), m_volatility);
+    figures->addRow(QStringLiteral("最大回撤："), m_drawdown);
+    figures->addRow(QStringLiteral("夏普比率："), m_sharpe);
+    auto* riskFree = new QLabel(
+        QStringLiteral("夏普比率按年无风险利率 %1% 计算").arg(context.settings.riskFreeRatePercent, 0, 'f', 2), this);
+    setLabelColor(riskFree, LabelBrown);
+    figures->addRow(riskFree);
+
+    auto* categoryView = new QChartView(m_categoryChart, this);
+    categoryView->setObjectName(QStringLiteral("categoryChart"));
+    categoryView->setRenderHint(QPainter::Antialiasing);
+    m_standingTable->setTextFormat(Qt::RichText);
+
+    auto* layout = new QGridLayout(this);
+    layout->addLayout(rangeRow, 0, 0, 1, 2);
+    layout->addWidget(m_status, 1, 0, 1, 2);
+    layout->addWidget(m_valueView, 2, 0);
+    layout->addLayout(figures, 2, 1);
+    layout->addWidget(categoryView, 3, 0);
+    layout->addWidget(m_standingTable, 3, 1, Qt::AlignTop);
+    layout->setRowStretch(2, 3);
+    layout->setRowStretch(3, 2);
+    layout->setColumnStretch(0, 1);
+
+    connect(m_loader, &FundHistoryLoader::stored, this, [this](const NetValueHistory& history) {
+        if (!history.isEmpty())
+            showHistory(history);
+    });
+    connect(m_loader, &FundHistoryLoader::fetching, this,
+            [this] { m_status->setText(QStringLiteral("正在下载基金 %1 的净值数据……").arg(m_code)); });
+    connect(m_loader, &FundHistoryLoader::fetched, this, [this](const NetValueHistory& history) {
+        showHistory(history);
+        m_status->setText(QStringLiteral("净值数据已更新，截至 %1。").arg(day(history.constLast().date)));
+    });
+    connect(m_loader, &FundHistoryLoader::failed, this, &FundChartWindow::showFailure);
+
+    setRange(m_range);
+    showStanding();
+    m_loader->load(m_code);
+}
+
+void FundChartWindow::setRange(ChartRange range)
+{
+    m_range = range;
+    for (size_t i = 0; i < RangeDesigns.size(); ++i)
+        m_rangeButtons[i]->setChecked(RangeDesigns[i].range == range);
+    drawRange();
+}
+
+void FundChartWindow::showHistory(const NetValueHistory& history)
+{
+    m_history = history;
+    if (m_status->text().isEmpty() && !history.isEmpty())
+        m_status->setText(QStringLiteral("净值数据截至 %1。").arg(day(history.constLast().date)));
+    drawRange();
+}
+
+void FundChartWindow::showFailure(const QString& message)
+{
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::WindowText, QColor(Qt::red));
+    m_status->setPalette(palette);
+    m_status->setText(m_history.isEmpty() ? message : message + QStringLiteral("  图中是以前保存的净值。"));
+}
+
+void FundChartWindow::drawRange()
+{
+    m_valueView->clearHover();
+    const qsizetype first = rangeStart(m_history, m_range);
+    QList<QPointF> units;
+    QList<QPointF> accumulated;
+    double low = 0.0;
+    double high = 0.0;
+    if (first >= 0) {
+        units.reserve(m_history.size() - first);
+        accumulated.reserve(m_history.size() - first);
+        low = high = m_history.at(first).unitValue;
+        for (qsizetype i = first; i < m_history.size(); ++i) {
+            const NetValuePoint& point = m_history.at(i);
+            const qreal x = chartMoment(point.date);
+            units.append(QPointF(x, point.unitValue));
+            low = std::min(low, point.unitValue);
+            high = std::max(high, point.unitValue);
+            if (point.accumulatedValue) {
+                accumulated.append(QPointF(x, *point.accumulatedValue));
+                low = std::min(low, *point.accumulatedValue);
+                high = std::max(high, *point.accumulatedValue);
+            }
+        }
+    }
+    m_unitSeries->replace(units);
+    m_accumulatedSeries->replace(accumulated);
+    if (!units.isEmpty()) {
+        const QDate from = m_history.at(first).date;
+        const QDate to = m_history.constLast().date;
+        m_dateAxis->setRange(QDateTime(from, QTime(0, 0)), QDateTime(to == from ? to.addDays(1) : to, QTime(23, 59)));
+        const double margin = std::max((high - low) * 0.05, 0.001);
+        m_valueAxis->setRange(low - margin, high + margin);
+    }
+    showFigures(computeFigures(m_history, first, m_context.settings.riskFreeRatePercent));
+}
+
+void FundChartWindow::showFigures(const std::optional<HistoryFigures>& figures)
+{
+    if (!figures) {
+        for (QLabel* label : {m_return, m_annualised, m_volatility, m_drawdown, m_sharpe})
+            label->setText(NoFigureText);
+        return;
+    }
+    m_return->setText(
+        QStringLiteral("%1（%2 至 %3）").arg(percent(figures->totalReturn), day(figures->from), day(figures->to)));
+    m_annualised->setText(percent(figures->annualisedReturn));
+    m_volatility->setText(percent(figures->annualisedVolatility));
+    m_drawdown->setText(
+        figures->maximumDrawdown > 0.0
+            ? QStringLiteral("%1（%2 至 %3）")
+                  .arg(percent(-figures->maximumDrawdown), day(figures->drawdownPeak), day(figures->drawdownTrough))
+            : percent(0.0));
+    m_sharpe->setText(figures->sharpeRatio ? QString::number(*figures->sharpeRatio, 'f', 2) : NoFigureText);
+}
+
+void FundChartWindow::showStanding()
+{
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    QString error;
+    const auto standing = categoryStanding(*db, m_code, &error);
+    db->close();
+    if (!standing) {
+        m_standingTable->setText(error.toHtmlEscaped());
+        return;
+    }
+
+    auto* boxes = new QBoxPlotSeries;
+    boxes->setName(QStringLiteral("%1 四分位").arg(standing->categoryName));
+    auto* fund = new QScatterSeries;
+    fund->setName(QStringLiteral("本基金"));
+    fund->setMarkerSize(10);
+    fund->setColor(QColor(Qt::red));
+    QStringList captions;
+    double low = 0.0;
+    double high = 0.0;
+    QString rows = QStringLiteral("<tr><th>期间</th><th>本基金</th><th>下四分位</th><th>中位数</th><th>上四分位</th>"
+                                  "<th>同类排名</th><th>4433</th></tr>");
+    for (qsizetype p = 0; p < standing->periods.size(); ++p) {
+        const PeriodStanding& period = standing->periods.at(p);
+        captions.append(period.caption);
+        const double q1 = period.lowerQuartile.value_or(0.0);
+        const double q3 = period.upperQuartile.value_or(0.0);
+        boxes->append(new QBoxSet(q1, q1, period.median.value_or(0.0), q3, q3, period.caption));
+        low = std::min({low, q1});
+        high = std::max({high, q3});
+        if (period.fundRate) {
+            fund->append(double(p), *period.fundRate);
+            low = std::min(low, *period.fundRate);
+            high = std::max(high, *period.fundRate);
+        }
+        const QString place =
+            period.rank > 0 ? QStringLiteral("%1/%2").arg(period.rank).arg(period.candidates) : NoFigureText;
+        const QString rule = !period.inRule ? NoFigureText
+                                            : QStringLiteral("前1/%1 %2")
+                                                  .arg(period.denominator,
+                                                       period.passesRule ? QStringLiteral("✓") : QStringLiteral("✗"));
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                    .arg(period.caption, rate(period.fundRate), rate(period.lowerQuartile), rate(period.median),
+                         rate(period.upperQuartile), place, rule);
+    }
+    m_standingTable->setText(QStringLiteral("<b>%1</b> 中的位置<table cellspacing=0 cellpadding=3 border=1>%2</table>")
+                                 .arg(standing->categoryName.toHtmlEscaped(), rows));
+
+    m_categoryChart->addSeries(boxes);
+    m_categoryChart->addSeries(fund);
+    auto* periods = new QBarCategoryAxis;
+    periods->append(captions);
+    auto* rates = new QValueAxis;
+    rates->setLabelFormat(QStringLiteral("%.1f%"));
+    const double margin = std::max((high - low) * 0.1, 1.0);
+    rates->setRange(low - margin, high + margin);
+    m_categoryChart->addAxis(periods, Qt::AlignBottom);
+    m_categoryChart->addAxis(rates, Qt::AlignLeft);
+    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{boxes, fund}) {
+        series->attachAxis(periods);
+        series->attachAxis(rates);
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "CategoryStanding.h"
+#include "HistoryFigures.h"
+#include "NetValueHistory.h"
+
+#include <QWidget>
+
+#include <array>
+
+struct AppContext;
+class FundHistoryLoader;
+class HoverChartView;
+class QAbstractButton;
+class QChart;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QValueAxis;
+
+// The objectName of the chart window, the name the host opens it by.
+inline const QString FundChartFormName = QStringLiteral("FormJingzhi");
+
+// "净值走势": the unit and accumulated value of the fund picked last (SelectedCode) over a chosen range,
+// the risk and return figures of that range, and the fund's period rates against its category. It draws
+// the stored history at once and a fresh one when the download brings it; a failed download is named in
+// the window while the stored history stays drawn.
+class FundChartWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundChartWindow(AppContext& context, QWidget* parent = nullptr);
+
+    FundHistoryLoader* loader() const { return m_loader; }
+    ChartRange range() const { return m_range; }
+    void setRange(ChartRange range);
+
+private:
+    void showHistory(const NetValueHistory& history);
+    void showFailure(const QString& message);
+    void drawRange();
+    void showFigures(const std::optional<HistoryFigures>& figures);
+    void showStanding();
+
+    AppContext& m_context;
+    QString m_code;
+    NetValueHistory m_history;
+    ChartRange m_range = ChartRange::OneYear;
+    FundHistoryLoader* m_loader;
+    QLabel* m_status;
+    std::array<QAbstractButton*, 6> m_rangeButtons{};
+    QChart* m_valueChart;
+    HoverChartView* m_valueView;
+    QLineSeries* m_unitSeries;
+    QLineSeries* m_accumulatedSeries;
+    QDateTimeAxis* m_dateAxis;
+    QValueAxis* m_valueAxis;
+    QLabel* m_return;
+    QLabel* m_annualised;
+    QLabel* m_volatility;
+    QLabel* m_drawdown;
+    QLabel* m_sharpe;
+    QChart* m_categoryChart;
+    QLabel* m_standingTable;
+};

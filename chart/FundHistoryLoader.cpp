@@ -1,0 +1,132 @@
+#include "FundHistoryLoader.h"
+
+#include "Database.h"
+#include "FundHistoryStore.h"
+#include "NetValueScript.h"
+#include "PageFetcher.h"
+#include "SchemaMigration.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+struct ReadOutcome {
+    NetValueHistory history;
+    QString error;
+};
+
+// Opens the database for the history, bringing a file restored from an older backup up to the
+// current layout first.
+bool openHistoryDatabase(Database& db, const Settings& settings, QString* error)
+{
+    if (!db.open(settings.databasePath(), settings.databaseKey)) {
+        *error = db.errorString();
+        return false;
+    }
+    SchemaMigration migration(db);
+    if (!migration.run()) {
+        *error = migration.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Runs on a worker thread: reads the script and, when it is sound, stores it.
+ReadOutcome readAndStore(const Settings& settings, const QString& code, const QByteArray& script)
+{
+    ReadOutcome outcome;
+    NetValueScript reader;
+    const auto history = reader.read(script, code);
+    if (!history) {
+        outcome.error = reader.errorString();
+        return outcome;
+    }
+    Database db;
+    if (!openHistoryDatabase(db, settings, &outcome.error))
+        return outcome;
+    FundHistoryStore store(db);
+    if (!store.replace(code, *history, QDateTime::currentDateTime())) {
+        outcome.error = QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, store.errorString());
+        return outcome;
+    }
+    outcome.history = *history;
+    return outcome;
+}
+
+} // namespace
+
+FundHistoryLoader::FundHistoryLoader(Settings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_fetcher(new PageFetcher(this))
+{
+    m_fetcher->setMaximumBytes(MaximumScriptBytes);
+    m_fetcher->setExpectedContent(QStringLiteral("基金净值数据"));
+    connect(m_fetcher, &PageFetcher::finished, this, &FundHistoryLoader::scriptArrived);
+}
+
+bool FundHistoryLoader::isFundCode(const QString& code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z]{1,12}$"));
+    return pattern.match(code).hasMatch();
+}
+
+QUrl FundHistoryLoader::scriptUrl(const QUrl& base, const QString& code)
+{
+    QUrl url = base;
+    QString path = base.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/pingzhongdata/") + code + QStringLiteral(".js"));
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+void FundHistoryLoader::load(const QString& code)
+{
+    m_fetcher->abort();
+    m_code = code;
+    if (!isFundCode(code)) {
+        emit failed(QStringLiteral("“%1”不是基金代码。").arg(code));
+        return;
+    }
+    Database db;
+    QString error;
+    if (!openHistoryDatabase(db, m_settings, &error)) {
+        emit failed(error);
+        return;
+    }
+    FundHistoryStore store(db);
+    const auto history = store.load(code);
+    const auto stale = store.needsFetch(code);
+    db.close();
+    if (!history || !stale) {
+        emit failed(store.errorString());
+        return;
+    }
+    emit stored(*history);
+    if (!*stale)
+        return;
+    emit fetching();
+    m_fetcher->fetch(scriptUrl(m_settings.serviceBaseUrl, code));
+}
+
+void FundHistoryLoader::scriptArrived(const FetchedPage& page)
+{
+    if (!page.error.isEmpty()) {
+        emit failed(QStringLiteral("不能下载基金 %1 的净值：%2").arg(m_code, page.error));
+        return;
+    }
+    auto* watcher = new QFutureWatcher<ReadOutcome>(this);
+    connect(watcher, &QFutureWatcher<ReadOutcome>::finished, this, [this, watcher] {
+        const ReadOutcome outcome = watcher->result();
+        watcher->deleteLater();
+        if (outcome.error.isEmpty())
+            emit fetched(outcome.history);
+        else
+            emit failed(outcome.error);
+    });
+    watcher->setFuture(QtConcurrent::run(readAndStore, m_settings, m_code, page.body));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "NetValueHistory.h"
+#include "Settings.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class PageFetcher;
+struct FetchedPage;
+
+// Gets a fund's net-value history for the chart window: first what the database holds, then, when that
+// is missing or older than the latest summary download, a fresh copy from the fund-information site.
+// The download runs in the network layer and the reading and storing on a worker thread of its own
+// connection, so the window never waits. A bad answer is never stored: the stored history stays.
+class FundHistoryLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FundHistoryLoader(Settings settings, QObject* parent = nullptr);
+
+    // A net-value script is some hundred kilobytes; a body beyond this is no such script.
+    static constexpr qint64 MaximumScriptBytes = 16 * 1024 * 1024;
+
+    // The address of the fund's net-value script under the site's base address.
+    static QUrl scriptUrl(const QUrl& base, const QString& code);
+    // Whether the text can be a fund code: letters and digits only, so that it cannot change the address.
+    static bool isFundCode(const QString& code);
+
+    PageFetcher* fetcher() const { return m_fetcher; }
+
+    // Starts loading; stored() follows at once (or failed()), then, when a download is needed, fetching()
+    // and later fetched() or failed().
+    void load(const QString& code);
+
+signals:
+    void stored(const NetValueHistory& history);
+    void fetching();
+    void fetched(const NetValueHistory& history);
+    void failed(const QString& message);
+
+private:
+    void scriptArrived(const FetchedPage& page);
+
+    Settings m_settings;
+    PageFetcher* m_fetcher;
+    QString m_code;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "NetValueHistory.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// The net-value histories kept in the database (jingzhib, with the day each was fetched in
+// jingzhigengxin), on the connection it is given.
+class FundHistoryStore
+{
+public:
+    explicit FundHistoryStore(Database& db) : m_db(db) {}
+
+    // The stored history of the fund, oldest first; empty when none is stored. nullopt and errorString()
+    // when the query failed.
+    std::optional<NetValueHistory> load(const QString& code);
+    // Whether the history must be fetched: none is stored, or it was fetched before the latest download
+    // of the fund summary (banben.jijinshuju). nullopt and errorString() when a query failed.
+    std::optional<bool> needsFetch(const QString& code);
+    // Replaces the fund's whole history and its fetch time in one transaction. Returns false and sets
+    // errorString() when it failed; the previous history is kept then.
+    bool replace(const QString& code, const NetValueHistory& history, const QDateTime& fetchedAt);
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail();
+
+    Database& m_db;
+    QString m_error;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+
+#include <optional>
+
+// One day of a fund's published net values.
+struct NetValuePoint {
+    QDate date;
+    double unitValue = 0.0;
+    // The site leaves some days without one.
+    std::optional<double> accumulatedValue;
+
+    bool operator==(const NetValuePoint&) const = default;
+};
+
+// A fund's daily net values, oldest first, one point per day.
+using NetValueHistory = QList<NetValuePoint>;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NetValueHistory.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reads the net-value script the fund-information site publishes for a fund (pingzhongdata/CODE.js):
+// JavaScript assignments, among them
+//   var Data_netWorthTrend = [{"x":1536076800000,"y":1.0,"equityReturn":0,"unitMoney":""},...];
+//   var Data_ACWorthTrend = [[1536076800000,1.0],...];
+// with x the Beijing midnight of the day in milliseconds since 1970, y the unit value, and the pairs the
+// accumulated value of the same days (null on a day without one).
+class NetValueScript
+{
+public:
+    // The history of the fund `code`. Returns nullopt and sets errorString() (a message for the user)
+    // when either variable is missing or cut short, a value is not a positive number, the dates are not
+    // in strictly ascending order, the history is empty, or the script names another fund.
+    std::optional<NetValueHistory> read(const QByteArray& script, const QString& code);
+    QString errorString() const { return m_error; }
+
+    // The Beijing calendar day of a moment given in milliseconds since 1970.
+    static QDate beijingDate(qint64 milliseconds);
+
+private:
+    std::optional<NetValueHistory> fail(const QString& message);
+
+    QString m_error;
+};

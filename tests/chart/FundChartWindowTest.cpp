@@ -1,0 +1,156 @@
+#include "FundChartWindow.h"
+#include "../screening/FundFixture.h"
+#include "../screening/TestWindowHost.h"
+#include "AppContext.h"
+#include "FundHistoryStore.h"
+#include "HoverChartView.h"
+#include "LocalHttpServer.h"
+#include "RecordingDesktop.h"
+#include "ScriptedPrompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString Code = QStringLiteral("000001");
+const QByteArray ScriptPath = "/pingzhongdata/000001.js";
+
+QByteArray fixtureScript()
+{
+    QFile file(QStringLiteral(QUILLMERE_TEST_DATA "/netvalue/000001.js"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A chart window's surroundings: a program folder whose summary was downloaded just now, the fund
+// picked in a grid, and the site's stand-in on 127.0.0.1.
+struct ChartTestContext {
+    ChartTestContext()
+    {
+        settings.serviceBaseUrl = server.url();
+        session.selectedCode = Code;
+        session.selectedName = QStringLiteral("测试成长混合");
+        database.exec(QStringLiteral("update banben set jijinshuju=?"),
+                      {QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        QList<FixtureFund> funds;
+        for (const double rate : {10.0, 20.0, 30.0, 40.0, 50.0, 70.0})
+            funds.append(FixtureFund{.code = QStringLiteral("S%1").arg(int(rate)), .yinianrate = rate});
+        funds.append(FixtureFund{.code = Code, .yuerate = 5.0, .yinianrate = 60.0});
+        for (FixtureFund& fund : funds)
+            fund.leibie = 2;
+        insertFunds(database, funds);
+    }
+
+    TestDatabase database;
+    LocalHttpServer server;
+    Settings settings = database.settings();
+    ScriptedPrompt prompt;
+    SessionValues session;
+    TestWindowHost host;
+    RecordingDesktop desktop;
+    AppContext context{settings, prompt, session, host, desktop};
+};
+
+int unitPoints(FundChartWindow& window)
+{
+    const auto series = window.findChildren<HoverChartView*>().constFirst()->chart()->series();
+    return int(qobject_cast<QLineSeries*>(series.constFirst())->count());
+}
+
+QString labelText(FundChartWindow& window, const char* objectName)
+{
+    return window.findChild<QLabel*>(QString::fromLatin1(objectName))->text();
+}
+
+void click(FundChartWindow& window, const char* objectName)
+{
+    QTest::mouseClick(window.findChild<QPushButton*>(QString::fromLatin1(objectName)), Qt::LeftButton);
+}
+
+} // namespace
+
+class FundChartWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsTheFetchedHistoryAndTheCategory()
+    {
+        ChartTestContext test;
+        test.server.setResponseFor(ScriptPath,
+                                   LocalHttpServer::response(200, "OK", fixtureScript(), "application/javascript"));
+        FundChartWindow window(test.context);
+        window.resize(1200, 860);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(labelText(window, "statusLabel").contains(QStringLiteral("已更新")), 10000);
+        QCOMPARE(labelText(window, "statusLabel"), QStringLiteral("净值数据已更新，截至 2024-07-03。"));
+        QCOMPARE(test.database.query(QStringLiteral("select count(*) from jingzhib where code=?"), {Code}).value(0, 0),
+                 QVariant(qlonglong(10)));
+
+        // 1年 reaches back to 2023-06-01, 1月 to 2024-06-03; 全部 holds the fall from 1.2 to 0.8.
+        QCOMPARE(unitPoints(window), 9);
+        click(window, "range1m");
+        QCOMPARE(unitPoints(window), 5);
+        QCOMPARE(labelText(window, "returnValue"), QStringLiteral("33.75%（2024-06-03 至 2024-07-03）"));
+        click(window, "rangeAll");
+        QCOMPARE(unitPoints(window), 10);
+        QCOMPARE(labelText(window, "drawdownValue"), QStringLiteral("-33.33%（2023-12-01 至 2024-06-03）"));
+
+        auto* view = window.findChild<HoverChartView*>(QStringLiteral("valueChart"));
+        view->hoverAt(qreal(QDateTime(QDate(2024, 7, 2), QTime(9, 0)).toMSecsSinceEpoch()));
+        QCOMPARE(view->hoverText(), QStringLiteral("2024-07-02  单位净值 1.0100  累计净值 1.0600"));
+
+        // 8 allocation funds: the fund's one-year rate is the 2nd best, on the 1/4 cut-off.
+        QVERIFY2(labelText(window, "standingTable")
+                     .contains(QStringLiteral("<td>近1年</td><td>60.00%</td><td>25.00%</td>"
+                                              "<td>40.00%</td><td>55.00%</td><td>2/8</td>"
+                                              "<td>前1/4 ✗</td>")),
+                 qPrintable(labelText(window, "standingTable")));
+
+        const QString screenshot = QDir::temp().filePath(QStringLiteral("quillmere-fund-chart.png"));
+        QVERIFY(window.grab().save(screenshot));
+        qInfo("screenshot: %s", qPrintable(screenshot));
+    }
+
+    void aBadAnswerKeepsTheStoredHistory_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut short") << LocalHttpServer::response(200, "OK", fixtureScript().left(900))
+                                   << QStringLiteral("网站的答复不完整：净值数据 Data_netWorthTrend 中途断了。");
+        QTest::newRow("unknown fund") << LocalHttpServer::response(404, "Not Found", "<html>404</html>")
+                                      << QStringLiteral("不能下载基金 000001 的净值：服务器答复 HTTP 404：Not Found");
+        QTest::newRow("no history") << LocalHttpServer::response(
+                                           200, "OK", "var Data_netWorthTrend = [];var Data_ACWorthTrend = [];")
+                                    << QStringLiteral("网站没有基金 000001 的净值数据。");
+    }
+    void aBadAnswerKeepsTheStoredHistory()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(QString, message);
+        ChartTestContext test;
+        test.server.setResponseFor(ScriptPath, response);
+        const NetValueHistory stored{{QDate(2024, 7, 1), 1.0, 1.5}, {QDate(2024, 7, 2), 1.01, 1.51}};
+        {
+            Database db = test.database.open();
+            QVERIFY(FundHistoryStore(db).replace(Code, stored, QDateTime::currentDateTime().addDays(-1)));
+        }
+        FundChartWindow window(test.context);
+        window.show();
+        QCOMPARE(unitPoints(window), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(labelText(window, "statusLabel").startsWith(message), 10000);
+        QVERIFY(labelText(window, "statusLabel").endsWith(QStringLiteral("图中是以前保存的净值。")));
+        QCOMPARE(unitPoints(window), 2);
+        Database db = test.database.open();
+        QCOMPARE(*FundHistoryStore(db).load(Code), stored);
+        click(window, "range3y");
+        QCOMPARE(unitPoints(window), 2);
+    }
+};
+
+QTEST_MAIN(FundChartWindowTest)
+#include "FundChartWindowTest.moc"

@@ -1,0 +1,140 @@
+#include "HistoryFigures.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// Consecutive days from 2024-01-01 with these accumulated values, unit values 0.5 below them.
+NetValueHistory dailyHistory(const QList<double>& accumulated)
+{
+    NetValueHistory history;
+    for (qsizetype i = 0; i < accumulated.size(); ++i)
+        history.append({QDate(2024, 1, 1).addDays(i), accumulated.at(i) - 0.5, accumulated.at(i)});
+    return history;
+}
+
+const NetValueHistory TenDays{
+    {QDate(2023, 1, 3), 1.0, 1.0},   {QDate(2023, 6, 1), 1.1, 1.1},   {QDate(2023, 12, 1), 1.2, 1.2},
+    {QDate(2024, 3, 1), 0.9, 0.9},   {QDate(2024, 5, 6), 1.05, 1.05}, {QDate(2024, 6, 3), 0.8, 0.8},
+    {QDate(2024, 6, 20), 0.95, 1.0}, {QDate(2024, 7, 1), 1.0, 1.05},  {QDate(2024, 7, 2), 1.01, 1.06},
+    {QDate(2024, 7, 3), 1.02, 1.07},
+};
+
+// Absent figures are NaN in the table.
+double orNaN(const std::optional<double>& value)
+{
+    return value.value_or(std::nan(""));
+}
+
+bool near(double actual, double expected)
+{
+    return std::isnan(expected) ? std::isnan(actual) : std::abs(actual - expected) < 1e-6;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(NetValueHistory)
+Q_DECLARE_METATYPE(ChartRange)
+
+class HistoryFiguresTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void figures_data()
+    {
+        QTest::addColumn<NetValueHistory>("history");
+        QTest::addColumn<double>("riskFree");
+        QTest::addColumn<double>("totalReturn");
+        QTest::addColumn<double>("annualised");
+        QTest::addColumn<double>("volatility");
+        QTest::addColumn<double>("drawdown");
+        QTest::addColumn<QDate>("peak");
+        QTest::addColumn<QDate>("trough");
+        QTest::addColumn<double>("sharpe");
+        const double nan = std::nan("");
+
+        // 1.1 after one year of 365 days is 10 % a year, 1.21 after two years too.
+        QTest::newRow("one year up 10 %")
+            << NetValueHistory{{QDate(2023, 1, 1), 1.0, 1.0}, {QDate(2024, 1, 1), 1.1, 1.1}} << 0.0 << 0.1 << 0.1 << nan
+            << 0.0 << QDate() << QDate() << nan;
+        QTest::newRow("two years up 10 % each") << NetValueHistory{{QDate(2022, 1, 1), 1.0, 1.0},
+                                                                   {QDate(2023, 1, 1), 1.1, 1.1},
+                                                                   {QDate(2024, 1, 1), 1.21, 1.21}}
+                                                << 0.0 << 0.21 << 0.1 << 0.0 << 0.0 << QDate() << QDate() << nan;
+        // Daily returns +10 %, -10 %, +10 %, -10 %: mean 0, sample deviation sqrt(0.04 / 3) = 0.1154701,
+        // times sqrt(250) = 1.8257419; the deepest fall is from 1.1 to 0.9801, 10.9 %; 0.9801 after 4 days
+        // is (0.9801)^(365/4) - 1 a year. With a risk-free rate of 2.5 % a year the Sharpe ratio is
+        // (0 - 0.025 / 250) / 0.1154701 * sqrt(250).
+        QTest::newRow("up and down") << dailyHistory({1.0, 1.1, 0.99, 1.089, 0.9801}) << 2.5 << -0.0199 << -0.8402566
+                                     << 1.8257419 << 0.109 << QDate(2024, 1, 2) << QDate(2024, 1, 5) << -0.0136931;
+        // Daily returns +20 %, -1/3, +62.5 %, -20 %: sample deviation 0.4322302, mean 0.0729167.
+        QTest::newRow("deepest of two falls")
+            << dailyHistory({1.0, 1.2, 0.8, 1.3, 1.04}) << 0.0 << 0.04 << 34.8337460 << 6.8341590 << 1.0 / 3
+            << QDate(2024, 1, 2) << QDate(2024, 1, 3) << 2.6673606;
+        // A payout lowers the unit value, not the accumulated one.
+        QTest::newRow("payout") << NetValueHistory{{QDate(2023, 1, 1), 1.0, 1.0}, {QDate(2024, 1, 1), 0.95, 1.1}} << 0.0
+                                << 0.1 << 0.1 << nan << 0.0 << QDate() << QDate() << nan;
+        QTest::newRow("unit values where an accumulated value is missing")
+            << NetValueHistory{{QDate(2023, 1, 1), 1.0, 1.0}, {QDate(2024, 1, 1), 0.95, std::nullopt}} << 0.0 << -0.05
+            << -0.05 << nan << 0.05 << QDate(2023, 1, 1) << QDate(2024, 1, 1) << nan;
+    }
+    void figures()
+    {
+        QFETCH(NetValueHistory, history);
+        QFETCH(double, riskFree);
+        const auto figures = computeFigures(history, 0, riskFree);
+        QVERIFY(figures);
+        QFETCH(double, totalReturn);
+        QFETCH(double, annualised);
+        QFETCH(double, volatility);
+        QFETCH(double, drawdown);
+        QFETCH(QDate, peak);
+        QFETCH(QDate, trough);
+        QFETCH(double, sharpe);
+        QCOMPARE(figures->from, history.constFirst().date);
+        QCOMPARE(figures->to, history.constLast().date);
+        QVERIFY2(near(figures->totalReturn, totalReturn), qPrintable(QString::number(figures->totalReturn)));
+        QVERIFY2(near(orNaN(figures->annualisedReturn), annualised),
+                 qPrintable(QString::number(orNaN(figures->annualisedReturn))));
+        QVERIFY2(near(orNaN(figures->annualisedVolatility), volatility),
+                 qPrintable(QString::number(orNaN(figures->annualisedVolatility))));
+        QVERIFY2(near(figures->maximumDrawdown, drawdown), qPrintable(QString::number(figures->maximumDrawdown)));
+        QCOMPARE(figures->drawdownPeak, peak);
+        QCOMPARE(figures->drawdownTrough, trough);
+        QVERIFY2(near(orNaN(figures->sharpeRatio), sharpe), qPrintable(QString::number(orNaN(figures->sharpeRatio))));
+    }
+
+    void needsTwoPoints()
+    {
+        QVERIFY(!computeFigures({}, 0, 0.0));
+        QVERIFY(!computeFigures(TenDays, TenDays.size() - 1, 0.0));
+        QVERIFY(computeFigures(TenDays, TenDays.size() - 2, 0.0));
+    }
+
+    void rangeStartsAtTheValueBeforeIt_data()
+    {
+        QTest::addColumn<ChartRange>("range");
+        QTest::addColumn<QDate>("from");
+        QTest::newRow("1月 on a listed day") << ChartRange::OneMonth << QDate(2024, 6, 3);
+        QTest::newRow("3月 from the day before") << ChartRange::ThreeMonths << QDate(2024, 3, 1);
+        QTest::newRow("6月") << ChartRange::SixMonths << QDate(2023, 12, 1);
+        QTest::newRow("1年") << ChartRange::OneYear << QDate(2023, 6, 1);
+        QTest::newRow("3年 longer than the history") << ChartRange::ThreeYears << QDate(2023, 1, 3);
+        QTest::newRow("全部") << ChartRange::All << QDate(2023, 1, 3);
+    }
+    void rangeStartsAtTheValueBeforeIt()
+    {
+        QFETCH(ChartRange, range);
+        QFETCH(QDate, from);
+        const qsizetype first = rangeStart(TenDays, range);
+        QVERIFY(first >= 0);
+        QCOMPARE(TenDays.at(first).date, from);
+        QCOMPARE(rangeStart({}, range), qsizetype(-1));
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryFiguresTest)
+#include "HistoryFiguresTest.moc"
