@@ -48,6 +48,21 @@ void ResultGrid::setRowPick(SessionValues* session, PickColumns columns, QMenu* 
     m_contextMenu = contextMenu;
 }
 
+void ResultGrid::addGridAction(QAction* action)
+{
+    m_gridActions.append(action);
+}
+
+QList<QAction*> ResultGrid::gridActions() const
+{
+    QList<QAction*> actions;
+    for (const QPointer<QAction>& action : m_gridActions) {
+        if (action)
+            actions.append(action);
+    }
+    return actions;
+}
+
 void ResultGrid::setCurrentGridRow(int gridRow)
 {
     if (gridRow <= 0) {
@@ -97,8 +112,43 @@ void ResultGrid::pickRow(int gridRow, const QPoint& globalPosition)
         if (m_pickColumns.purchaseId >= 0)
             m_session->selectedPurchaseId = qint64(leadingNumber(text(gridRow, m_pickColumns.purchaseId)));
     }
-    if (m_contextMenu)
-        m_contextMenu->popup(globalPosition);
+    popUpContextMenu(globalPosition);
+}
+
+void ResultGrid::popUpContextMenu(const QPoint& globalPosition)
+{
+    const QList<QAction*> own = gridActions();
+    if (!m_contextMenu) {
+        if (own.isEmpty())
+            return;
+        if (!m_ownMenu)
+            m_ownMenu = new QMenu(this);
+        m_ownMenu->clear();
+        m_ownMenu->addActions(own);
+        m_ownMenu->popup(globalPosition);
+        return;
+    }
+    if (!own.isEmpty()) {
+        // The window's menu is shown itself (it carries the window's skin and may serve several grids),
+        // so this grid's entries are lent to it while it is open and taken back when it closes.
+        if (!m_separator) {
+            m_separator = new QAction(this);
+            m_separator->setSeparator(true);
+        }
+        m_contextMenu->addAction(m_separator);
+        m_contextMenu->addActions(own);
+        connect(
+            m_contextMenu, &QMenu::aboutToHide, this,
+            [this, menu = m_contextMenu, lent = m_gridActions] {
+                menu->removeAction(m_separator);
+                for (const QPointer<QAction>& action : lent) {
+                    if (action)
+                        menu->removeAction(action);
+                }
+            },
+            Qt::SingleShotConnection);
+    }
+    m_contextMenu->popup(globalPosition);
 }
 
 void FillGrid(const QueryResult& result, ResultGrid* grid, int firstColumn)

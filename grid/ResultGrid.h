@@ -2,9 +2,12 @@
 
 #include "ResultModel.h"
 
+#include <QList>
+#include <QPointer>
 #include <QTableView>
 
 class Database;
+class QAction;
 class QMenu;
 struct SessionValues;
 
@@ -22,7 +25,8 @@ struct PickColumns {
 
 // A result grid: header row, serial column, query columns. A left click anywhere flips the window's
 // sort direction; a click on the header row then sorts by the clicked column. A right click on a
-// data row selects it, stores the picked values and pops up the window's context menu.
+// data row selects it, stores the picked values and pops up the window's context menu followed by
+// the grid's own actions.
 class ResultGrid : public QTableView
 {
     Q_OBJECT
@@ -41,6 +45,11 @@ public:
     void setColumnWidthTwips(int column, int twips);
     void setSortState(GridSortState* state) { m_sortState = state; }
     void setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu);
+    // Adds an entry that belongs to this grid rather than to its window: a right click on a data row
+    // shows it after the window's context menu and a separator, or alone when the window has none.
+    // The grid does not own the action; one destroyed before the grid simply drops out of the menu.
+    void addGridAction(QAction* action);
+    QList<QAction*> gridActions() const;
     // Makes the row current (0 clears the current row).
     void setCurrentGridRow(int gridRow);
 
@@ -55,6 +64,7 @@ private:
     void flipSortDirection();
     void sortByHeader(int column);
     void pickRow(int gridRow, const QPoint& globalPosition);
+    void popUpContextMenu(const QPoint& globalPosition);
 
     ResultModel* m_model;
     GridSortState m_ownSortState;
@@ -62,6 +72,10 @@ private:
     SessionValues* m_session = nullptr;
     PickColumns m_pickColumns;
     QMenu* m_contextMenu = nullptr;
+    QList<QPointer<QAction>> m_gridActions;
+    // The menu shown when the window has none; with a window menu the grid's actions are lent to it.
+    QMenu* m_ownMenu = nullptr;
+    QAction* m_separator = nullptr;
 };
 
 // Fills the grid from the result with the result's columns from firstColumn on (see ResultModel::fill).
