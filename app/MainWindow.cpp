@@ -2,6 +2,7 @@
 
 #include "Look.h"
 #include "MaintenanceCommands.h"
+#include "NetValueChartEntry.h"
 #include "SkinWindow.h"
 #include "StartMarker.h"
 #include "TrayIcon.h"
@@ -169,6 +170,7 @@ WindowHost::Placement MainWindow::placementOf(const QString& form) const
 void MainWindow::hostWindow(QWidget* window, Placement placement)
 {
     SkinWindow(window, m_context.settings.programFolder);
+    addNetValueChartEntry(m_context, window);
     const QSize designSize = window->size();
     QMdiSubWindow* subWindow = m_workingArea->addSubWindow(window);
     subWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -52,6 +52,8 @@ public:
     QList<QAction*> gridActions() const;
     // Makes the row current (0 clears the current row).
     void setCurrentGridRow(int gridRow);
+    // Whether a right click stores the picked row's fund code into the session values.
+    bool picksFundCode() const { return m_session && m_pickColumns.code >= 0; }
 
 signals:
     // Any mouse button pressed over the grid; gridRow is the row under the pointer (0 for the header).

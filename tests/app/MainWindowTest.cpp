@@ -1,9 +1,12 @@
 #include "MainWindow.h"
+#include "FundChartWindow.h"
 #include "RecordingDesktop.h"
+#include "ResultGrid.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -132,6 +135,40 @@ private slots:
         QTRY_COMPARE(hostedNames(main), QStringList{"Form1"});
         QVERIFY(!topLevel.isVisible());
         QVERIFY(main.openAnotherForm(QStringLiteral("Form99")) == nullptr);
+    }
+
+    void fundGridsOfferTheNetValueChart()
+    {
+        TestDatabase fixture;
+        QVERIFY(fixture.exec(QStringLiteral("insert into newguizongb (code, name, leibie, fengbi) values (?,?,1,2)"),
+                             {QStringLiteral("000001"), QStringLiteral("华夏成长")}));
+        QVERIFY(fixture.exec(QStringLiteral("insert into guanzhub (code, name, riqi, guanzhuchd) values (?,?,?,?)"),
+                             {QStringLiteral("000001"), QStringLiteral("华夏成长"), QStringLiteral("2024-07-01"),
+                              QStringLiteral("关注")}));
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        MainWindow main(fixture.settings(), prompt, session, desktop, quillmereForms());
+        main.show();
+        main.openForm(QStringLiteral("Form2"));
+        QWidget* watchList = main.windowsNamed(QStringLiteral("Form2")).value(0);
+        QVERIFY(watchList);
+        auto* grid = watchList->findChild<ResultGrid*>();
+        auto* menu = watchList->findChild<QMenu*>(QStringLiteral("kuaimenu"));
+        QCOMPARE(grid->text(1, 1).trimmed(), QStringLiteral("000001"));
+
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
+        QTRY_VERIFY(menu->isVisible());
+        QAction* entry = menu->actions().constLast();
+        QCOMPARE(entry->objectName(), QStringLiteral("kkjingzhizoushi"));
+        QCOMPARE(entry->text(), QStringLiteral("查看净值走势"));
+        entry->trigger();
+        menu->hide();
+
+        QTRY_VERIFY(!main.windowsNamed(FundChartFormName).isEmpty());
+        auto* chart = main.windowsNamed(FundChartFormName).constFirst();
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("fundLabel"))->text(), QStringLiteral("000001  华夏成长"));
     }
 
     void helpOpensOurHelpPage()
