@@ -1,5 +1,6 @@
 // The cost of the net-value chart: reading and storing a ten-year daily history and drawing the window's
 // chart with it, against only parsing the same text and drawing the same points in a bare chart view.
+#include "../../tests/screening/TestWindowHost.h"
 #include "AppContext.h"
 #include "FundChartWindow.h"
 #include "FundHistoryStore.h"
@@ -30,16 +31,6 @@ namespace {
 const QString Code = QStringLiteral("000001");
 constexpr int TradingDays = 2500;
 const QSize ChartSize(1000, 500);
-
-class NoHost : public WindowHost
-{
-public:
-    void hostWindow(QWidget*, Placement) override {}
-    void closeFormByName(const QString&) override {}
-    void openForm(const QString&) override {}
-    void showForm(const QString&) override {}
-    QWidget* openAnotherForm(const QString&) override { return nullptr; }
-};
 
 // Ten years of weekdays in the site's shape, a payout every year.
 const QByteArray& tenYearScript()
@@ -90,7 +81,7 @@ void ChartWindow(benchmark::State& state)
                  {Code, QStringLiteral("测试成长混合"), 12.5});
     ScriptedPrompt prompt;
     SessionValues session{Code, QStringLiteral("测试成长混合")};
-    NoHost host;
+    TestWindowHost host;
     RecordingDesktop desktop;
     AppContext context{fixture.settings(), prompt, session, host, desktop};
     for (auto _ : state) {

@@ -1,6 +1,8 @@
 #include "CategoryStanding.h"
 #include "../screening/FundFixture.h"
 
+#include "OptionalFigure.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -20,16 +22,6 @@ QList<FixtureFund> summary()
     funds.append(FixtureFund{.code = QStringLiteral("S0")});
     funds.append(FixtureFund{.code = QStringLiteral("B99"), .yuerate = 9.0, .yinianrate = 99.0, .leibie = 3});
     return funds;
-}
-
-double orNaN(const std::optional<double>& value)
-{
-    return value.value_or(std::nan(""));
-}
-
-bool same(double actual, double expected)
-{
-    return std::isnan(expected) ? std::isnan(actual) : std::abs(actual - expected) < 1e-9;
 }
 
 } // namespace
@@ -57,7 +49,7 @@ private slots:
         QFETCH(QList<double>, values);
         QFETCH(double, q);
         QFETCH(double, expected);
-        QVERIFY(same(orNaN(quantile(values, q)), expected));
+        QVERIFY(sameFigure(orNaN(quantile(values, q)), expected));
     }
 
     void placesTheFundInItsCategory_data()
@@ -98,13 +90,13 @@ private slots:
         const PeriodStanding& found = standing->periods.at(index);
         QCOMPARE(found.period, period);
         QFETCH(double, fundRate);
-        QVERIFY(same(orNaN(found.fundRate), fundRate));
+        QVERIFY(sameFigure(orNaN(found.fundRate), fundRate));
         QFETCH(double, lower);
         QFETCH(double, median);
         QFETCH(double, upper);
-        QVERIFY(same(orNaN(found.lowerQuartile), lower));
-        QVERIFY(same(orNaN(found.median), median));
-        QVERIFY(same(orNaN(found.upperQuartile), upper));
+        QVERIFY(sameFigure(orNaN(found.lowerQuartile), lower));
+        QVERIFY(sameFigure(orNaN(found.median), median));
+        QVERIFY(sameFigure(orNaN(found.upperQuartile), upper));
         QTEST(found.rank, "rank");
         QCOMPARE(found.candidates, qint64(8));
         QTEST(found.inRule, "inRule");

@@ -31,7 +31,7 @@ QByteArray fixtureScript()
 struct ChartTestContext {
     ChartTestContext()
     {
-        settings.serviceBaseUrl = server.url();
+        context.settings.serviceBaseUrl = server.url();
         session.selectedCode = Code;
         session.selectedName = QStringLiteral("测试成长混合");
         database.exec(QStringLiteral("update banben set jijinshuju=?"),
@@ -47,12 +47,11 @@ struct ChartTestContext {
 
     TestDatabase database;
     LocalHttpServer server;
-    Settings settings = database.settings();
     ScriptedPrompt prompt;
     SessionValues session;
     TestWindowHost host;
     RecordingDesktop desktop;
-    AppContext context{settings, prompt, session, host, desktop};
+    AppContext context{database.settings(), prompt, session, host, desktop};
 };
 
 int unitPoints(FundChartWindow& window)
@@ -104,10 +103,10 @@ private slots:
         view->hoverAt(qreal(QDateTime(QDate(2024, 7, 2), QTime(9, 0)).toMSecsSinceEpoch()));
         QCOMPARE(view->hoverText(), QStringLiteral("2024-07-02  单位净值 1.0100  累计净值 1.0600"));
 
-        // 8 allocation funds: the fund's one-year rate is the 2nd best, on the 1/4 cut-off.
+        // 7 allocation funds: the fund's one-year rate is the 2nd best, below the 1/4 cut-off (the best).
         QVERIFY2(labelText(window, "standingTable")
                      .contains(QStringLiteral("<td>近1年</td><td>60.00%</td><td>25.00%</td>"
-                                              "<td>40.00%</td><td>55.00%</td><td>2/8</td>"
+                                              "<td>40.00%</td><td>55.00%</td><td>2/7</td>"
                                               "<td>前1/4 ✗</td>")),
                  qPrintable(labelText(window, "standingTable")));
 

@@ -1,5 +1,7 @@
 #include "HistoryFigures.h"
 
+#include "OptionalFigure.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -21,17 +23,6 @@ const NetValueHistory TenDays{
     {QDate(2024, 6, 20), 0.95, 1.0}, {QDate(2024, 7, 1), 1.0, 1.05},  {QDate(2024, 7, 2), 1.01, 1.06},
     {QDate(2024, 7, 3), 1.02, 1.07},
 };
-
-// Absent figures are NaN in the table.
-double orNaN(const std::optional<double>& value)
-{
-    return value.value_or(std::nan(""));
-}
-
-bool near(double actual, double expected)
-{
-    return std::isnan(expected) ? std::isnan(actual) : std::abs(actual - expected) < 1e-6;
-}
 
 } // namespace
 
@@ -96,15 +87,16 @@ private slots:
         QFETCH(double, sharpe);
         QCOMPARE(figures->from, history.constFirst().date);
         QCOMPARE(figures->to, history.constLast().date);
-        QVERIFY2(near(figures->totalReturn, totalReturn), qPrintable(QString::number(figures->totalReturn)));
-        QVERIFY2(near(orNaN(figures->annualisedReturn), annualised),
+        QVERIFY2(sameFigure(figures->totalReturn, totalReturn), qPrintable(QString::number(figures->totalReturn)));
+        QVERIFY2(sameFigure(orNaN(figures->annualisedReturn), annualised),
                  qPrintable(QString::number(orNaN(figures->annualisedReturn))));
-        QVERIFY2(near(orNaN(figures->annualisedVolatility), volatility),
+        QVERIFY2(sameFigure(orNaN(figures->annualisedVolatility), volatility),
                  qPrintable(QString::number(orNaN(figures->annualisedVolatility))));
-        QVERIFY2(near(figures->maximumDrawdown, drawdown), qPrintable(QString::number(figures->maximumDrawdown)));
+        QVERIFY2(sameFigure(figures->maximumDrawdown, drawdown), qPrintable(QString::number(figures->maximumDrawdown)));
         QCOMPARE(figures->drawdownPeak, peak);
         QCOMPARE(figures->drawdownTrough, trough);
-        QVERIFY2(near(orNaN(figures->sharpeRatio), sharpe), qPrintable(QString::number(orNaN(figures->sharpeRatio))));
+        QVERIFY2(sameFigure(orNaN(figures->sharpeRatio), sharpe),
+                 qPrintable(QString::number(orNaN(figures->sharpeRatio))));
     }
 
     void needsTwoPoints()
