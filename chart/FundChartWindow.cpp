@@ -235,6 +235,9 @@ void FundChartWindow::drawRange()
     }
     m_unitSeries->replace(units);
     m_accumulatedSeries->replace(accumulated);
+    // Without a history the axes would name the year 1970.
+    m_dateAxis->setVisible(!units.isEmpty());
+    m_valueAxis->setVisible(!units.isEmpty());
     if (!units.isEmpty()) {
         const QDate from = m_history.at(first).date;
         const QDate to = m_history.constLast().date;
