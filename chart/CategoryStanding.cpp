@@ -132,9 +132,12 @@ std::optional<CategoryStanding> categoryStanding(Database& db, const QString& co
         period.inRule = choice.ticked;
         period.denominator = choice.denominator;
         const std::optional<qint64> portion = Rule4433::portion(period.candidates, choice.denominator);
-        // The screen's cut-off is the portion-th best rate; a fund passes only strictly above it.
-        if (portion && *portion > 0 && period.fundRate)
-            period.passesRule = *period.fundRate > ranked.at(*portion - 1);
+        // The screen's cut-off is the portion-th best rate and it compares the stored rate: a fund passes
+        // strictly above it, so when the cut-off is a fund without a figure even a stored 0 passes, and a
+        // NULL never does.
+        const QVariant stored = fund->value(0, 2 + p);
+        if (portion && *portion > 0 && !stored.isNull())
+            period.passesRule = stored.toDouble() > ranked.at(*portion - 1);
         standing.periods.append(period);
     }
     return standing;

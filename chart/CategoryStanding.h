@@ -23,8 +23,8 @@ struct PeriodStanding {
     // Ranked the way the 4433 screen ranks: funds without a figure last. 0 when the fund has no figure.
     qint64 rank = 0;
     qint64 candidates = 0;
-    // Whether the screen applies this period with its initial fractions, the fraction, and whether the fund
-    // lies above the period's cut-off.
+    // Whether the screen applies this period with its initial fractions, the fraction, and whether the
+    // screen keeps the fund for this period (its stored rate lies strictly above the period's cut-off).
     bool inRule = false;
     QString denominator;
     bool passesRule = false;
