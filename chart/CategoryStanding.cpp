@@ -136,7 +136,7 @@ std::optional<CategoryStanding> categoryStanding(Database& db, const QString& co
         // strictly above it, so when the cut-off is a fund without a figure even a stored 0 passes, and a
         // NULL never does.
         const QVariant stored = fund->value(0, 2 + p);
-        if (portion && *portion > 0 && !stored.isNull())
+        if (period.inRule && portion && *portion > 0 && !stored.isNull())
             period.passesRule = stored.toDouble() > ranked.at(*portion - 1);
         standing.periods.append(period);
     }
