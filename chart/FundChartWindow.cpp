@@ -43,10 +43,16 @@ const std::array<RangeDesign, 6> RangeDesigns{{
 
 const QString NoFigureText = QStringLiteral("—");
 
-// Noon, so that the day stays the same in every time zone the axis may show it in.
-qreal chartMoment(const QDate& date)
+constexpr qint64 MillisecondsPerDay = 24LL * 60 * 60 * 1000;
+constexpr qint64 UnixEpochJulianDay = 2440588;
+
+// Local noon of the day, which the axis shows as that day. The offset from UTC is taken once per drawing
+// rather than looked up for every point (a lookup reads the time-zone files); a daylight-saving hour more
+// or less still leaves noon on the same day.
+qreal chartMoment(const QDate& date, qint64 localOffsetMs)
 {
-    return qreal(QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch());
+    return qreal((date.toJulianDay() - UnixEpochJulianDay) * MillisecondsPerDay + MillisecondsPerDay / 2 -
+                 localOffsetMs);
 }
 
 QString percent(double fraction)
@@ -216,13 +222,14 @@ void FundChartWindow::drawRange()
     QList<QPointF> accumulated;
     double low = 0.0;
     double high = 0.0;
+    const qint64 localOffsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
     if (first >= 0) {
         units.reserve(m_history.size() - first);
         accumulated.reserve(m_history.size() - first);
         low = high = m_history.at(first).unitValue;
         for (qsizetype i = first; i < m_history.size(); ++i) {
             const NetValuePoint& point = m_history.at(i);
-            const qreal x = chartMoment(point.date);
+            const qreal x = chartMoment(point.date, localOffsetMs);
             units.append(QPointF(x, point.unitValue));
             low = std::min(low, point.unitValue);
             high = std::max(high, point.unitValue);

@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 // The form SQLite's datetime() gives, so that text comparison orders the moments.
 const QString MomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -28,7 +27,7 @@ std::optional<NetValueHistory> FundHistoryStore::load(const QString& code)
     history.reserve(rows->rowCount());
     for (const QVariantList& row : rows->rows) {
         NetValuePoint point;
-        point.date = QDate::fromString(row.at(0).toString(), DayFormat);
+        point.date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
         point.unitValue = row.at(1).toDouble();
         if (!row.at(2).isNull())
             point.accumulatedValue = row.at(2).toDouble();
@@ -63,7 +62,7 @@ bool FundHistoryStore::replace(const QString& code, const NetValueHistory& histo
         ok = insert.has_value();
         for (qsizetype i = 0; ok && i < history.size(); ++i) {
             const NetValuePoint& point = history.at(i);
-            ok = insert->run({code, point.date.toString(DayFormat), point.unitValue,
+            ok = insert->run({code, point.date.toString(Qt::ISODate), point.unitValue,
                               point.accumulatedValue ? QVariant(*point.accumulatedValue) : QVariant()});
             if (!ok)
                 m_error = insert->errorString();
