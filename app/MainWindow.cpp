@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ListWindow.h"
 #include "Look.h"
 #include "MaintenanceCommands.h"
 #include "SkinWindow.h"
@@ -40,6 +41,9 @@ MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session
     resize(twipsToPixels(14070), twipsToPixels(9900));
     m_workingArea->setObjectName(QStringLiteral("Form1"));
     m_workingArea->setBackground(palette().brush(QPalette::Dark));
+    // Every working window keeps its own placement: the purchased funds, opened while the maximised
+    // quotes window is active, keep their design size instead of being maximised too.
+    m_workingArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_workingArea);
 
     m_versionTimer = new QTimer(this);
@@ -237,6 +241,15 @@ void MainWindow::showForm(const QString& name)
     } else {
         window->raise();
         window->activateWindow();
+    }
+}
+
+void MainWindow::reloadForm(const QString& name)
+{
+    const auto open = windowsNamed(name);
+    for (QWidget* window : open) {
+        if (auto* list = dynamic_cast<ListWindow*>(window))
+            list->reloadList();
     }
 }
 
