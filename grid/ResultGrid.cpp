@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QSet>
 
+#include <algorithm>
+
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new ResultModel(this))
 {
     setModel(m_model);
@@ -24,6 +26,8 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new Result
     horizontalHeader()->setDefaultSectionSize(twipsToPixels(1200));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
+    // Connected after setModel, so the header has laid out the new columns when the widths are fitted.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ResultGrid::fitColumnsToContents);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
         emit pressedOnRow(0);
         flipSortDirection();
@@ -38,7 +42,24 @@ void ResultGrid::setColumnWidthTwips(int column, int twips)
         return;
     }
     setColumnHidden(column, false);
-    setColumnWidth(column, twipsToPixels(twips));
+    setColumnWidth(column, std::max(twipsToPixels(twips), contentWidth(column)));
+}
+
+int ResultGrid::contentWidth(int column) const
+{
+    int width = horizontalHeader()->sectionSizeHint(column);
+    const int row = m_model->widestRow(column);
+    if (row >= 0)
+        width = std::max(width, sizeHintForIndex(m_model->index(row, column)).width() + (showGrid() ? 1 : 0));
+    return width;
+}
+
+void ResultGrid::fitColumnsToContents()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            setColumnWidth(column, std::max(horizontalHeader()->defaultSectionSize(), contentWidth(column)));
+    }
 }
 
 void ResultGrid::setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu)

@@ -37,8 +37,11 @@ public:
     int gridRowCount() const { return m_model->gridRowCount(); }
     int gridColumnCount() const { return m_model->columnCount(); }
 
-    // A width of 0 hides the column.
+    // The least width of the column; it is drawn wider when its header or a cell needs more room, so no
+    // text is cut. A width of 0 hides the column.
     void setColumnWidthTwips(int column, int twips);
+    // The width the column needs to show its header and its widest cell whole.
+    int contentWidth(int column) const;
     void setSortState(GridSortState* state) { m_sortState = state; }
     void setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu);
     // Makes the row current (0 clears the current row).
@@ -52,6 +55,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void fitColumnsToContents();
     void flipSortDirection();
     void sortByHeader(int column);
     void pickRow(int gridRow, const QPoint& globalPosition);

@@ -89,6 +89,27 @@ QString ResultModel::text(int gridRow, int column) const
     return rowAt(gridRow - 1).texts.at(column);
 }
 
+int ResultModel::widestRow(int column) const
+{
+    if (column < 0 || column >= m_headers.size())
+        return -1;
+    int widest = -1;
+    qsizetype widestRoom = -1;
+    for (int modelRow = 0; modelRow < int(m_order.size()); ++modelRow) {
+        const QString& text = rowAt(modelRow).texts.at(column);
+        if (text.size() * 2 <= widestRoom)
+            continue;
+        qsizetype room = 0;
+        for (const QChar c : text)
+            room += c.unicode() > 0xff ? 2 : 1;
+        if (room > widestRoom) {
+            widestRoom = room;
+            widest = modelRow;
+        }
+    }
+    return widest;
+}
+
 void ResultModel::setText(int gridRow, int column, const QString& text)
 {
     if (column < 0 || column >= m_headers.size())

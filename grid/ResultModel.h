@@ -29,6 +29,9 @@ public:
     QString text(int gridRow, int column) const;
     void setText(int gridRow, int column, const QString& text);
     int gridRowCount() const { return int(m_rows.size()) + 1; }
+    // The model row whose cell in the column takes the most room: the longest text, a character beyond
+    // Latin-1 (a Chinese character, drawn about twice as wide) counting as two. -1 when there is no row.
+    int widestRow(int column) const;
     int columnCount() const { return int(m_headers.size()); }
 
     void setCellForeground(int gridRow, int column, const QColor& color);
