@@ -80,7 +80,8 @@ void WatchListWindow::changeAttentionLevel()
         return;
     }
     m_context.session.selectedCode = code;
-    auto* dialog = new AttentionLevelDialog(m_context, code, this);
+    // A window of its own: a refresh replaces this window, and the open dialog must outlive it.
+    auto* dialog = new AttentionLevelDialog(m_context, code);
     dialog->show();
 }
 
