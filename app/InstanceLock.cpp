@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 
 // Why no file can be written at the path, in the system's words: creating it, or writing to it (a full
 // disk lets a file be created empty). Leaves nothing behind.
@@ -41,7 +40,7 @@ InstanceLock::Outcome InstanceLock::acquire()
     QString reason = writeFailureReason(m_path);
     if (reason.isEmpty())
         reason = QStringLiteral("锁文件无法建立。");
-    m_refusal = QStringLiteral("程序文件夹不能写入，无法启动：\n%1\n%2")
-                    .arg(QDir::toNativeSeparators(m_folder), reason);
+    m_refusal =
+        QStringLiteral("程序文件夹不能写入，无法启动：\n%1\n%2").arg(QDir::toNativeSeparators(m_folder), reason);
     return Outcome::NotWritable;
 }

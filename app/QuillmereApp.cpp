@@ -27,8 +27,7 @@ QuillmereApp::Outcome QuillmereApp::start()
     if (lock != InstanceLock::Outcome::Held) {
         m_prompt.notice(m_instanceLock.refusal());
         quitSoon();
-        return lock == InstanceLock::Outcome::AnotherCopyRuns ? Outcome::SecondCopy
-                                                              : Outcome::ProgramFolderNotWritable;
+        return lock == InstanceLock::Outcome::AnotherCopyRuns ? Outcome::SecondCopy : Outcome::ProgramFolderNotWritable;
     }
     Database db;
     if (!db.open(m_settings.databasePath(), m_settings.databaseKey)) {

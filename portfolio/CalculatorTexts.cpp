@@ -2,8 +2,7 @@
 
 #include "ValueText.h"
 
-namespace
-{
+namespace {
 
 // A stored value as a calculator box shows it: numbers in plain decimal, texts trimmed, null empty.
 QString boxText(const QVariant& value)

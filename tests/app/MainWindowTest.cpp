@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 #include "FundListActions.h"
 #include "Look.h"
-#include "ResultGrid.h"
 #include "RecordingDesktop.h"
+#include "ResultGrid.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 

@@ -2,8 +2,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 // Purchase records as the list reads them: stored values, numbers as doubles, empty columns null.
 QueryResult records()
@@ -31,16 +30,14 @@ private slots:
         QTest::addColumn<qint64>("id");
         // amount, subscription fee, buy value, sell value, redemption fee, profit, code, name, year, month, day
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("four decimals stay") << qint64(7)
-                                            << QStringList{"10000",  "1.5",      "1.2345", "1.3456",
-                                                           "0.5",    "899.96",   "000001", "华夏成长",
-                                                           "2009",   "11",       "5"};
+        QTest::newRow("four decimals stay")
+            << qint64(7) << QStringList{"10000",  "1.5",      "1.2345", "1.3456", "0.5", "899.96",
+                                        "000001", "华夏成长", "2009",   "11",     "5"};
         QTest::newRow("empty columns, plain date numbers")
             << qint64(3) << QStringList{"2000", "0", "2", "", "", "", "110011", "易方达", "2008", "3", "7"};
         QTest::newRow("fifteen digits, no exponent, date boxes kept")
-            << qint64(12)
-            << QStringList{"0.3",    "0.0000001", "12.3457", "1",    "123456789012.345", "-5.25",
-                           "161725", "白酒",      "typed",   "typed", "typed"};
+            << qint64(12) << QStringList{"0.3",  "0.0000001", "12.3457", "1",    "123456789012.345", "-5.25", "161725",
+                                         "白酒", "typed",     "typed",   "typed"};
     }
     void copiesTheStoredValuesOfThatRecord()
     {

@@ -4,8 +4,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 const QDate Today(2008, 3, 7);
 const QString SummaryName = QStringLiteral("汇总名称");
@@ -31,10 +30,10 @@ private slots:
         QTest::addColumn<bool>("alreadyListed"); // the target list holds the code before
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QStringList>("shownForms");
-        QTest::addColumn<int>("listRows");         // rows of the code in the target list after
-        QTest::addColumn<QVariant>("storedName");  // name of the new row
-        QTest::addColumn<QVariant>("storedValue"); // goujinzhi of the new purchase row
-        QTest::addColumn<int>("summaryRows");      // rows of the code in the summary after
+        QTest::addColumn<int>("listRows");              // rows of the code in the target list after
+        QTest::addColumn<QVariant>("storedName");       // name of the new row
+        QTest::addColumn<QVariant>("storedValue");      // goujinzhi of the new purchase row
+        QTest::addColumn<int>("summaryRows");           // rows of the code in the summary after
         QTest::addColumn<QStringList>("reloadedForms"); // open list windows asked to show the new row
 
         const QStringList none;
@@ -51,10 +50,12 @@ private slots:
                                                    << none << 1 << QVariant("华夏") << null << 1 << form2;
         QTest::newRow("picked to watch list: duplicate")
             << Action::PickedToWatchList << "000001"
-            << "华夏" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1 << none;
+            << "华夏" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1
+            << none;
         QTest::newRow("picked to watch list: unknown code joins the summary")
             << Action::PickedToWatchList << "510050"
-            << "上证50" << false << null << false << QStringList{added} << none << 1 << QVariant("上证50") << null << 1 << form2;
+            << "上证50" << false << null << false << QStringList{added} << none << 1 << QVariant("上证50") << null << 1
+            << form2;
         QTest::newRow("picked to watch list: quotes") << Action::PickedToWatchList << "00'1"
                                                       << "O'Neil's" << false << null << false << QStringList{added}
                                                       << none << 1 << QVariant("O'Neil's") << null << 1 << form2;
@@ -69,7 +70,8 @@ private slots:
             << QVariant(12.3457) << 1 << form5;
         QTest::newRow("picked to purchases: duplicate")
             << Action::PickedToPurchases << "000001"
-            << "华夏" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1 << none;
+            << "华夏" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1
+            << none;
         QTest::newRow("picked to purchases: unknown code, no unit value")
             << Action::PickedToPurchases << "510050"
             << "上证50" << false << null << false << none << form5 << 1 << QVariant("上证50") << null << 1 << form5;
@@ -86,13 +88,15 @@ private slots:
             << "" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1 << none;
         QTest::newRow("code to watch list: unknown code")
             << Action::CodeToWatchList << " 510050"
-            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0 << none;
+            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0
+            << none;
         QTest::newRow("code to watch list: empty code box")
             << Action::CodeToWatchList << ""
             << "" << false << null << false << QStringList{unknown} << none << 0 << null << null << 0 << none;
         QTest::newRow("code to watch list: quote")
             << Action::CodeToWatchList << "1' or '1'='1"
-            << "" << false << null << false << QStringList{unknown + "1' or '1'='1"} << none << 0 << null << null << 0 << none;
+            << "" << false << null << false << QStringList{unknown + "1' or '1'='1"} << none << 0 << null << null << 0
+            << none;
 
         QTest::newRow("code to purchases: new")
             << Action::CodeToPurchases << "000001"
@@ -103,7 +107,8 @@ private slots:
             << "" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1 << none;
         QTest::newRow("code to purchases: unknown code")
             << Action::CodeToPurchases << "510050"
-            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0 << none;
+            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0
+            << none;
         QTest::newRow("code to purchases: summary row without unit value")
             << Action::CodeToPurchases << "000001"
             << "" << true << null << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1

@@ -3,8 +3,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 PurchaseRecord record(const QString& code, QDate date, double amount = 1000)
 {
@@ -96,8 +95,7 @@ private slots:
         QTest::addColumn<PurchaseSaving>("saving");
         QTest::newRow("copied record, same code") << qint64(1) << "000001" << PurchaseSaving::UpdateRecord;
         QTest::newRow("copied record, another listed code") << qint64(1) << "000002" << PurchaseSaving::AddPurchase;
-        QTest::newRow("copied record, unlisted code")
-            << qint64(1) << "161725" << PurchaseSaving::AddAfterConfirming;
+        QTest::newRow("copied record, unlisted code") << qint64(1) << "161725" << PurchaseSaving::AddAfterConfirming;
         QTest::newRow("nothing copied, listed code") << qint64(0) << "000001" << PurchaseSaving::AddPurchase;
         QTest::newRow("copied record since deleted") << qint64(42) << "000001" << PurchaseSaving::AddPurchase;
         QTest::newRow("quote in the code") << qint64(1) << "0'1" << PurchaseSaving::AddAfterConfirming;

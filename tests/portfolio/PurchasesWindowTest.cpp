@@ -150,9 +150,8 @@ private slots:
         QTest::newRow("same code updates the copied record")
             << menu << 2 << "000001" << 1 << false << QStringList{saved}
             << QStringList{"1 000001 华夏成长 3000", second};
-        QTest::newRow("other listed code adds a purchase")
-            << menu << 2 << "110011" << 1 << false << QStringList{saved}
-            << QStringList{first, second, "3 110011 华夏成长 3000"};
+        QTest::newRow("other listed code adds a purchase") << menu << 2 << "110011" << 1 << false << QStringList{saved}
+                                                           << QStringList{first, second, "3 110011 华夏成长 3000"};
         QTest::newRow("window from the menu adds a purchase")
             << menu << 0 << "000001" << 1 << false << QStringList{saved}
             << QStringList{first, second, "3 000001 华夏成长 3000"};
@@ -168,9 +167,8 @@ private slots:
         QTest::newRow("window for a fund, another fund's code")
             << "110011" << 0 << "000001" << 1 << false << QStringList{saved}
             << QStringList{first, second, "3 000001 华夏成长 3000"};
-        QTest::newRow("unlisted code, answered OK")
-            << menu << 2 << "161725" << 1 << true << QStringList{ask, saved}
-            << QStringList{first, second, "3 161725 华夏成长 3000"};
+        QTest::newRow("unlisted code, answered OK") << menu << 2 << "161725" << 1 << true << QStringList{ask, saved}
+                                                    << QStringList{first, second, "3 161725 华夏成长 3000"};
         QTest::newRow("unlisted code, answered Cancel")
             << menu << 2 << "161725" << 1 << false << QStringList{ask, saved} << QStringList{first, second};
     }
@@ -268,9 +266,9 @@ private slots:
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         QCOMPARE(grid->text(1, 8), QStringLiteral("1.23"));
         QCOMPARE(text(&window, "Text3"), QStringLiteral("1.2345"));
-        for (const auto& [box, figure] : {std::pair{"Text1", "10000"}, std::pair{"Text2", "0"},
-                                          std::pair{"Text4", "1.3456"}, std::pair{"Text5", "0"},
-                                          std::pair{"Text6", "10000"}})
+        for (const auto& [box, figure] :
+             {std::pair{"Text1", "10000"}, std::pair{"Text2", "0"}, std::pair{"Text4", "1.3456"},
+              std::pair{"Text5", "0"}, std::pair{"Text6", "10000"}})
             setText(&window, box, QString::fromLatin1(figure));
         click(&window, "Command9");
         const double profit = 10000 / 1.2345 * 1.3456 - 10000;
@@ -278,8 +276,9 @@ private slots:
         QVERIFY(qAbs(leadingNumber(text(&window, "Text7")) - 899.96) < 0.005);
         click(&window, "Command1");
         QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("保存完毕。")});
-        QCOMPARE(fixture.database.query(QStringLiteral("select count(*), goujinzhi, shujinzhi, shouyi from goumaib")).rows,
-                 (QList<QVariantList>{{qlonglong(1), 1.2345, 1.3456, leadingNumber(plainNumber(profit))}}));
+        QCOMPARE(
+            fixture.database.query(QStringLiteral("select count(*), goujinzhi, shujinzhi, shouyi from goumaib")).rows,
+            (QList<QVariantList>{{qlonglong(1), 1.2345, 1.3456, leadingNumber(plainNumber(profit))}}));
     }
 
     void pickCopiesAndDeletes()
