@@ -23,6 +23,12 @@ QuillmereApp::Outcome QuillmereApp::start()
     // and the main window only the splash is shown, and with the main window in the tray a closed
     // message box would otherwise be the last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The lock lies in the writable folder, which an installed copy makes on its first start.
+    if (const std::optional<QString> error = prepareWritableFolder(m_settings)) {
+        m_prompt.notice(*error);
+        quitSoon();
+        return Outcome::DatabaseUnusable;
+    }
     // A stale lock of a copy that crashed is taken over; a live one means another copy runs.
     m_instanceLock.setStaleLockTime(0);
     if (!m_instanceLock.tryLock(0)) {
