@@ -35,7 +35,7 @@ listing() { find "$root" -printf '%p %s %T@ %m\n' | sort; }
 listing >"$scratch/before"
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 data=$HOME/.local/share/Quillmere
-xvfb-run -a -s "-screen 0 1280x1024x24" python3 scripts/first-start.py "$root/usr/bin/quillmere" "$data"
+xvfb-run -a -s "-screen 0 1280x1024x24" scripts/first-start.py "$root/usr/bin/quillmere" "$data"
 [ -f "$data/jijindata.rdlc" ] && [ "$(head -c 15 "$data/jijindata.rdlc")" != "SQLite format 3" ] ||
     { echo "No encrypted per-user database in $data"; exit 1; }
 listing | diff "$scratch/before" - || { echo "Quillmere wrote under its installed tree"; exit 1; }

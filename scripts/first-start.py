@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Starts Quillmere on the X display of the environment as a new user meets it: waits for the usage tips,
 closes them as the window frame's close button would, and waits until the main window has loaded,
 which it tells by the start marker read.ini in the user's data folder. Optionally screenshots the
