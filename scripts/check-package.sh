@@ -25,6 +25,7 @@ mkdir -p "$HOME"
 unset XDG_DATA_HOME QUILLMERE_HOME
 dpkg -x "$deb" "$root"
 for file in bin/quillmere lib/quillmere/dravenor share/quillmere/jijindata.rdlc share/quillmere/skin/window.qss \
+            share/quillmere/sisisansan.htm "share/quillmere/Quillmere帮助.html" \
             share/icons/hicolor/scalable/apps/quillmere.svg share/icons/hicolor/48x48/apps/quillmere.png; do
     [ -f "$root/usr/$file" ] || { echo "The package lacks /usr/$file"; exit 1; }
 done
