@@ -86,6 +86,11 @@ std::optional<QString> prepareWritableFolder(const Settings& settings)
     return std::nullopt;
 }
 
+QString Settings::downloaderPath() const
+{
+    return (downloaderFolder.isEmpty() ? programFolder : downloaderFolder) + QLatin1String(DownloaderProgram);
+}
+
 Settings Settings::fromEnvironment()
 {
     Settings settings;

@@ -5,11 +5,6 @@
 
 #include <optional>
 
-// Quillmere starts Dravenor, the program file of this name, with this one argument; Dravenor refuses
-// any other start.
-inline constexpr const char* DownloaderProgram = "dravenor";
-inline constexpr const char* DownloaderStartToken = "jijinsheng";
-
 // Every setting of both programs with its default. Dravenor takes no options on its command line,
 // so the environment is the one channel for settings:
 //   QUILLMERE_HOME          folder of every file, read-only and writable (default: see resolveFolderLayout)
@@ -21,13 +16,13 @@ class Settings
 public:
     static Settings fromEnvironment();
 
-    // The folders are absolute, canonical and end in '/'.
+    // Absolute, canonical, always ending in '/'.
     // The writable folder: the database, read.ini, banben.ini and the lock files.
     QString programFolder;
-    // The read-only files: the skin, the help pages, the template database, sisisansan.htm. Empty means
-    // programFolder, as in a portable copy.
+    // The folder of the read-only files, like the one above: the skin, the help pages, the template
+    // database, sisisansan.htm. Empty means programFolder, as in a portable copy.
     QString resourceFolder;
-    // Where Dravenor's program file lies. Empty means programFolder.
+    // Where Dravenor's program file lies, like the folders above. Empty means programFolder.
     QString downloaderFolder;
     QString databaseKey;
     QUrl rankingBaseUrl;
@@ -37,10 +32,7 @@ public:
     QString fileInProgramFolder(const QString& name) const { return programFolder + name; }
     QString readOnlyFolder() const { return resourceFolder.isEmpty() ? programFolder : resourceFolder; }
     QString resourcePath(const QString& name) const { return readOnlyFolder() + name; }
-    QString downloaderPath() const
-    {
-        return (downloaderFolder.isEmpty() ? programFolder : downloaderFolder) + QLatin1String(DownloaderProgram);
-    }
+    QString downloaderPath() const;
 };
 
 // The two folders of one copy, ending in '/'.
@@ -64,3 +56,8 @@ std::optional<QString> prepareWritableFolder(const Settings& settings);
 inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
 // Over https, so that nobody on the way can swap the download address that the check opens.
 inline constexpr const char* DefaultUpdateServerUrl = "https://www.quillmere.cn";
+
+// Quillmere starts Dravenor, the program file of this name, with this one argument; Dravenor refuses
+// any other start.
+inline constexpr const char* DownloaderProgram = "dravenor";
+inline constexpr const char* DownloaderStartToken = "jijinsheng";
