@@ -147,7 +147,7 @@ QAction* MainWindow::addFormEntry(QWidget* container, const QString& caption, co
 
 void MainWindow::load()
 {
-    SkinWindow(this, m_context.settings.programFolder);
+    SkinWindow(this, m_context.settings.readOnlyFolder());
     m_lastState = (windowState() & Qt::WindowMinimized) ? 0 : 2;
     // Without a window manager a maximise request is ignored; the screen's size stands in for it.
     if (const QScreen* screen = this->screen())
@@ -172,7 +172,7 @@ WindowHost::Placement MainWindow::placementOf(const QString& form) const
 
 void MainWindow::hostWindow(QWidget* window, Placement placement)
 {
-    SkinWindow(window, m_context.settings.programFolder);
+    SkinWindow(window, m_context.settings.readOnlyFolder());
     const QSize designSize = window->size();
     QMdiSubWindow* subWindow = m_workingArea->addSubWindow(window);
     subWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -266,7 +266,7 @@ QWidget* MainWindow::openAnotherForm(const QString& name)
 void MainWindow::openHelp()
 {
     m_context.desktop.openUrl(
-        QUrl::fromLocalFile(m_context.settings.fileInProgramFolder(QStringLiteral("Quillmere帮助.html"))));
+        QUrl::fromLocalFile(m_context.settings.resourcePath(QStringLiteral("Quillmere帮助.html"))));
 }
 
 void MainWindow::announceNewVersion(const QString& downloadAddress)

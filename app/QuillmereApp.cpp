@@ -23,6 +23,12 @@ QuillmereApp::Outcome QuillmereApp::start()
     // and the main window only the splash is shown, and with the main window in the tray a closed
     // message box would otherwise be the last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The lock lies in the writable folder, which an installed copy makes on its first start.
+    if (const std::optional<QString> error = prepareWritableFolder(m_settings)) {
+        m_prompt.notice(*error);
+        quitSoon();
+        return Outcome::ProgramFolderNotWritable;
+    }
     const InstanceLock::Outcome lock = m_instanceLock.acquire();
     if (lock != InstanceLock::Outcome::Held) {
         m_prompt.notice(m_instanceLock.refusal());

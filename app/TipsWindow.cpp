@@ -66,7 +66,7 @@ TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    SkinWindow(this, m_settings.programFolder);
+    SkinWindow(this, m_settings.readOnlyFolder());
     showFirstPage();
 }
 

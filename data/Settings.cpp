@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
+
+const QString DatabaseFileName = QStringLiteral("jijindata.rdlc");
 
 QString environment(const char* name)
 {
@@ -23,13 +27,85 @@ QString canonicalFolder(const QString& folder)
     return canonical;
 }
 
+// The install prefix when `executableFolder` is where an install puts Quillmere (bin) or Dravenor (its
+// program folder under lib); empty otherwise. Found from the executable, so that an unpacked package
+// runs wherever it lies.
+QString installPrefixOf(const QString& executableFolder)
+{
+    const QString folder = QDir::cleanPath(executableFolder);
+    for (const char* installed : {QUILLMERE_INSTALL_BINDIR, QUILLMERE_INSTALL_PROGRAMDIR}) {
+        const QString suffix = QLatin1Char('/') + QLatin1String(installed);
+        if (folder.endsWith(suffix))
+            return folder.chopped(suffix.size());
+    }
+    return {};
+}
+
+// Dravenor lies beside Quillmere in a portable copy and in the install's program folder otherwise.
+QString downloaderFolderFor(const QString& executableFolder, const QString& installPrefix)
+{
+    if (QFileInfo(executableFolder + QLatin1String(DownloaderProgram)).isFile() || installPrefix.isEmpty())
+        return executableFolder;
+    return canonicalFolder(installPrefix + QLatin1Char('/') + QLatin1String(QUILLMERE_INSTALL_PROGRAMDIR));
+}
+
 } // namespace
+
+FolderLayout resolveFolderLayout(const QString& homeVariable, const QString& executableFolder,
+                                 const QString& installedDataFolder, const QString& userDataFolder)
+{
+    if (!homeVariable.isEmpty()) {
+        const QString home = canonicalFolder(homeVariable);
+        return {home, home};
+    }
+    const QString programFolder = canonicalFolder(executableFolder);
+    if (QFileInfo(programFolder + DatabaseFileName).isFile())
+        return {programFolder, programFolder};
+    return {canonicalFolder(userDataFolder), canonicalFolder(installedDataFolder)};
+}
+
+std::optional<QString> prepareWritableFolder(const Settings& settings)
+{
+    if (!QDir().mkpath(settings.programFolder))
+        return QStringLiteral("无法建立数据文件夹：") + QDir::toNativeSeparators(settings.programFolder);
+    const QString database = settings.databasePath();
+    const QString installedTemplate = settings.resourcePath(DatabaseFileName);
+    if (QFileInfo::exists(database) || !QFileInfo(installedTemplate).isFile() ||
+        QFileInfo(installedTemplate) == QFileInfo(database))
+        return std::nullopt;
+    // Copied under another name and renamed into place: a copy cut short never passes for the database,
+    // and the rename refuses to replace a database that another start put there meanwhile.
+    const QString partial = database + QStringLiteral(".new");
+    QFile::remove(partial);
+    const bool copied = QFile::copy(installedTemplate, partial) &&
+                        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner) &&
+                        QFile::rename(partial, database);
+    QFile::remove(partial);
+    if (!copied && !QFileInfo::exists(database))
+        return QStringLiteral("无法建立数据库：") + QDir::toNativeSeparators(database);
+    return std::nullopt;
+}
+
+QString Settings::downloaderPath() const
+{
+    return (downloaderFolder.isEmpty() ? programFolder : downloaderFolder) + QLatin1String(DownloaderProgram);
+}
 
 Settings Settings::fromEnvironment()
 {
     Settings settings;
-    const QString home = environment("QUILLMERE_HOME");
-    settings.programFolder = canonicalFolder(home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
+    const QString executableFolder = canonicalFolder(QCoreApplication::applicationDirPath());
+    const QString prefix = installPrefixOf(executableFolder);
+    const QString installedData =
+        prefix.isEmpty() ? executableFolder : prefix + QLatin1Char('/') + QLatin1String(QUILLMERE_INSTALL_DATADIR);
+    // The same folder for both programs: Quillmere's AppDataLocation, whatever the running program's name.
+    const QString userData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quillmere");
+    const FolderLayout layout =
+        resolveFolderLayout(environment("QUILLMERE_HOME"), executableFolder, installedData, userData);
+    settings.programFolder = layout.writableFolder;
+    settings.resourceFolder = layout.resourceFolder;
+    settings.downloaderFolder = downloaderFolderFor(executableFolder, prefix);
     const QString key = qEnvironmentVariable("QUILLMERE_DB_KEY");
     settings.databaseKey = key.isEmpty() ? defaultDatabaseKey() : key;
     const QString ranking = environment("QUILLMERE_RANKING_URL");

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // Every setting of both programs with its default. Dravenor takes no options on its command line,
 // so the environment is the one channel for settings:
-//   QUILLMERE_HOME          program folder (default: the folder of the running executable)
+//   QUILLMERE_HOME          folder of every file, read-only and writable (default: see resolveFolderLayout)
 //   QUILLMERE_DB_KEY        database passphrase (default: the key built from the shipped scrambled text)
 //   QUILLMERE_RANKING_URL   base address of the two fund-ranking pages
 //   QUILLMERE_UPDATE_URL    base address of the update server that publishes the version file
@@ -15,20 +17,47 @@ public:
     static Settings fromEnvironment();
 
     // Absolute, canonical, always ending in '/'.
+    // The writable folder: the database, read.ini, banben.ini and the lock files.
     QString programFolder;
+    // The folder of the read-only files, like the one above: the skin, the help pages, the template
+    // database, sisisansan.htm. Empty means programFolder, as in a portable copy.
+    QString resourceFolder;
+    // Where Dravenor's program file lies, like the folders above. Empty means programFolder.
+    QString downloaderFolder;
     QString databaseKey;
     QUrl rankingBaseUrl;
     QUrl updateServerUrl;
 
     QString databasePath() const { return programFolder + QStringLiteral("jijindata.rdlc"); }
     QString fileInProgramFolder(const QString& name) const { return programFolder + name; }
+    QString readOnlyFolder() const { return resourceFolder.isEmpty() ? programFolder : resourceFolder; }
+    QString resourcePath(const QString& name) const { return readOnlyFolder() + name; }
+    QString downloaderPath() const;
 };
+
+// The two folders of one copy, ending in '/'.
+struct FolderLayout {
+    QString writableFolder;
+    QString resourceFolder;
+};
+
+// Decides where a copy keeps its files: in `homeVariable` (QUILLMERE_HOME) when it is set; else in the
+// executable's folder when that holds the database (a portable copy); else, as an installed copy, the
+// read-only files in `installedDataFolder` and the writable ones in `userDataFolder`. Reads nothing but
+// whether the executable's folder holds the database.
+FolderLayout resolveFolderLayout(const QString& homeVariable, const QString& executableFolder,
+                                 const QString& installedDataFolder, const QString& userDataFolder);
+
+// Makes the writable folder ready before anything opens or locks a file in it: creates it when missing
+// and, when it holds no database yet, puts a copy of the template database there. An existing database
+// is never replaced. Returns the reason when the folder could not be made ready.
+std::optional<QString> prepareWritableFolder(const Settings& settings);
 
 inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
 // Over https, so that nobody on the way can swap the download address that the check opens.
 inline constexpr const char* DefaultUpdateServerUrl = "https://www.quillmere.cn";
 
-// Quillmere starts Dravenor, the program file of this name in the program folder, with this one
-// argument; Dravenor refuses any other start.
+// Quillmere starts Dravenor, the program file of this name, with this one argument; Dravenor refuses
+// any other start.
 inline constexpr const char* DownloaderProgram = "dravenor";
 inline constexpr const char* DownloaderStartToken = "jijinsheng";

@@ -22,7 +22,7 @@ DownloadSchedule::Outcome DownloadSchedule::launch(const QDateTime& now)
     if (!isDue(*last, now))
         return finish(Outcome::AlreadyDownloadedToday, QStringLiteral("今天已下载过,不需要重复下载。"));
 
-    const QString program = downloaderPath(m_settings);
+    const QString program = m_settings.downloaderPath();
     if (!QFileInfo(program).isFile())
         return finish(Outcome::DownloaderMissing,
                       QStringLiteral("找不到数据下载程序：") + QDir::toNativeSeparators(program));
@@ -48,11 +48,6 @@ bool DownloadSchedule::isDue(const QDateTime& lastRun, const QDateTime& now)
     if (!lastRun.isValid())
         return true;
     return lastRun.date().daysTo(now.date()) >= 1;
-}
-
-QString DownloadSchedule::downloaderPath(const Settings& settings)
-{
-    return settings.fileInProgramFolder(QString::fromLatin1(DownloaderProgram));
 }
 
 QStringList DownloadSchedule::downloaderArguments()

@@ -34,8 +34,7 @@ public:
     // counted, are at least one. Always true without a last run; false for a stamp that lies in the future.
     static bool isDue(const QDateTime& lastRun, const QDateTime& now);
 
-    // The downloader's program file in the program folder, and the token it starts only with.
-    static QString downloaderPath(const Settings& settings);
+    // The token the downloader starts only with.
     static QStringList downloaderArguments();
 
 private:

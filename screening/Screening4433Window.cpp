@@ -249,7 +249,7 @@ void Screening4433Window::showPass(const Rule4433::Pass& pass)
 
 void Screening4433Window::openHelpPage()
 {
-    const QString page = m_context.settings.fileInProgramFolder(QStringLiteral("sisisansan.htm"));
+    const QString page = m_context.settings.resourcePath(QStringLiteral("sisisansan.htm"));
     if (!m_context.desktop.openUrl(QUrl::fromLocalFile(page)))
         m_context.prompt.notice(QStringLiteral("无法打开说明页面：") + page);
 }

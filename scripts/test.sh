@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then builds the display-free tests with AddressSanitizer and
+# Sets up, builds and runs every test; packs the build as a .deb and starts Quillmere unpacked from it
+# for a new user; then builds the display-free tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
 cmake --build build
 (cd build && ctest --output-on-failure -j2)
+
+scripts/check-package.sh build
 
 scripts/setup.sh build-sanitize -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCHMARKS=OFF
 cmake --build build-sanitize --target logic_tests
