@@ -55,6 +55,14 @@ int bindAll(sqlite3_stmt* statement, const QVariantList& params)
     return SQLITE_OK;
 }
 
+// The tables of the shipped database. A file without them is not this program's database, even when
+// SQLite opens it: an empty file opens as an empty database. Tables that later versions add to the
+// file themselves are not required here.
+const QStringList ShippedTables{QStringLiteral("banben"),       QStringLiteral("newguizongb"),
+                                QStringLiteral("guanzhub"),     QStringLiteral("goumaib"),
+                                QStringLiteral("quanzhongcan"), QStringLiteral("help"),
+                                QStringLiteral("shaijijinurl"), QStringLiteral("jijinleibie")};
+
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
@@ -126,7 +134,25 @@ bool Database::open(const QString& path, const QString& passphrase)
         return fail(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
     if (!file.isFile())
         return fail(QStringLiteral("数据库路径不是文件：%1").arg(QDir::toNativeSeparators(path)));
-    return openWith(path, passphrase, SQLITE_OPEN_READWRITE);
+    if (!openWith(path, passphrase, SQLITE_OPEN_READWRITE))
+        return false;
+    return checkTables();
+}
+
+bool Database::checkTables()
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < ShippedTables.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const auto found = query(
+        QStringLiteral("select count(*) from sqlite_master where type='table' and name in (%1)").arg(marks.join(u',')),
+        QVariantList(ShippedTables.begin(), ShippedTables.end()));
+    if (found && found->value(0, 0).toInt() == ShippedTables.size())
+        return true;
+    const QString reason = found ? QStringLiteral("文件不是本程序的数据库") : m_error;
+    m_failedOnContent = found.has_value();
+    close();
+    return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(m_path), reason));
 }
 
 bool Database::create(const QString& path, const QString& passphrase)

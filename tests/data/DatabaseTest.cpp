@@ -7,6 +7,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A database encrypted with the program's key that holds another program's tables (one of ours among
+// them).
+QByteArray foreignDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.rdlc"));
+    {
+        Database db;
+        if (!db.create(path, defaultDatabaseKey()) || !db.exec(QStringLiteral("create table banben(x)")) ||
+            !db.exec(QStringLiteral("create table ledger(x)")))
+            return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class DatabaseTest : public QObject
 {
     Q_OBJECT
@@ -84,13 +104,15 @@ private slots:
                                         << defaultDatabaseKey();
         QTest::newRow("plain sqlite header")
             << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << defaultDatabaseKey();
+        QTest::newRow("empty file") << QByteArray("") << defaultDatabaseKey();
+        QTest::newRow("another program's database") << foreignDatabase() << defaultDatabaseKey();
     }
     void badFilesAreRefusedAndKept()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, key);
         TestDatabase fixture;
-        if (!content.isEmpty()) {
+        if (!content.isNull()) {
             QFile file(fixture.path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(content);
@@ -104,6 +126,8 @@ private slots:
         QVERIFY(!db.open(fixture.path(), key));
         QVERIFY(!db.isOpen());
         QVERIFY2(db.errorString().contains(fixture.path()), qPrintable(db.errorString()));
+        QVERIFY2(db.errorString().contains(QStringLiteral("文件不是本程序的数据库")), qPrintable(db.errorString()));
+        QVERIFY(db.openFailedOnContent());
 
         QFile after(fixture.path());
         QVERIFY(after.open(QIODevice::ReadOnly));
