@@ -115,3 +115,5 @@ private:
 
 // Milliseconds a connection waits for another connection's lock before giving up.
 inline constexpr int DatabaseBusyTimeoutMs = 10000;
+// errorString() when another connection's lock outlasted the busy timeout.
+inline constexpr const char* DatabaseBusyText = "数据正在更新，请稍后再试。";

@@ -134,6 +134,42 @@ private slots:
         QCOMPARE(after.readAll(), bytes);
     }
 
+    // A write that meets another connection's lock past the busy timeout says so in Chinese, for a
+    // single statement, a prepared one and a script alike.
+    void lockPastTheTimeoutIsToldInChinese_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("statement") << 0;
+        QTest::newRow("prepared statement") << 1;
+        QTest::newRow("script") << 2;
+    }
+    void lockPastTheTimeoutIsToldInChinese()
+    {
+        QFETCH(int, way);
+        TestDatabase fixture;
+        Database holder = fixture.open();
+        QVERIFY(holder.transaction());
+        QVERIFY(holder.exec(QStringLiteral("insert into guanzhub(code) values('000001')")));
+        Database writer = fixture.open();
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout=50")));
+        const QString insert = QStringLiteral("insert into guanzhub(code) values('000002')");
+
+        QString error;
+        if (way == 0) {
+            QVERIFY(!writer.exec(insert));
+            error = writer.errorString();
+        } else if (way == 1) {
+            std::optional<PreparedStatement> statement = writer.prepare(insert);
+            QVERIFY(statement);
+            QVERIFY(!statement->run({}));
+            error = statement->errorString();
+        } else {
+            QVERIFY(!writer.execScript(insert + QLatin1Char(';')));
+            error = writer.errorString();
+        }
+        QCOMPARE(error, QStringLiteral("数据正在更新，请稍后再试。"));
+    }
+
     void missingFileIsNotCreated()
     {
         QTemporaryDir dir;
