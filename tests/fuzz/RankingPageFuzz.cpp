@@ -12,7 +12,7 @@
 // stacks.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=16:malloc_context_size=2:max_malloc_fill_size=0";
+    return "quarantine_size_mb=16:malloc_context_size=0:max_malloc_fill_size=0";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
