@@ -114,3 +114,9 @@ Settings Settings::fromEnvironment()
     settings.updateServerUrl = QUrl(update.isEmpty() ? QString::fromLatin1(DefaultUpdateServerUrl) : update);
     return settings;
 }
+
+QString Settings::downloaderLockPath() const
+{
+    // Only one Dravenor runs at a time: the once-a-day stamp is written only when a run ends.
+    return fileInProgramFolder(QStringLiteral("dravenor.lock"));
+}

@@ -33,6 +33,8 @@ public:
     QString readOnlyFolder() const { return resourceFolder.isEmpty() ? programFolder : resourceFolder; }
     QString resourcePath(const QString& name) const { return readOnlyFolder() + name; }
     QString downloaderPath() const;
+    // The lock a running Dravenor holds, beside Quillmere's own.
+    QString downloaderLockPath() const;
 };
 
 // The two folders of one copy, ending in '/'.
@@ -61,3 +63,4 @@ inline constexpr const char* DefaultUpdateServerUrl = "https://www.quillmere.cn"
 // any other start.
 inline constexpr const char* DownloaderProgram = "dravenor";
 inline constexpr const char* DownloaderStartToken = "jijinsheng";
+
