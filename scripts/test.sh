@@ -19,3 +19,13 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp tests/data/ranking/*.html "$corpus"
 build-fuzz/fuzz/fuzz_ranking_page -max_total_time=60 -max_len=20000 -rss_limit_mb=4096 "$corpus"
+
+# Fuzzes the reading of the ranking service's answers the same way, for a shorter time, starting from
+# the hand-made answers behind a first byte that picks the UTF-8 Content-Type.
+cmake --build build-fuzz --target fuzz_service_answer
+service_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$service_corpus"' EXIT
+for answer in tests/data/service/*.js; do
+    { printf '\001'; cat "$answer"; } > "$service_corpus/$(basename "$answer")"
+done
+build-fuzz/fuzz/fuzz_service_answer -max_total_time=30 -max_len=4096 -rss_limit_mb=4096 "$service_corpus"
