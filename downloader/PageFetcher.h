@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RankingImport.h"
+#include "FetchedPage.h"
 
 #include <QObject>
 #include <QPointer>

@@ -46,7 +46,7 @@ private slots:
     void startsItsRunByItselfAndClosesOnSuccess()
     {
         LocalHttpServer server;
-        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(9)));
+        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(12)));
         server.setResponseFor("/r/cxc.php", LocalHttpServer::response(200, "OK", RankingPages::closedEndPage(3)));
         WindowFixture fixture(server.url());
         DownloaderWindow& window = *fixture.window;
@@ -62,8 +62,8 @@ private slots:
         QCOMPARE(timer->interval(), 100);
 
         QTRY_VERIFY(!window.isVisible());
-        QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("基金评级汇总数据更新完成，更新基金数量：12")});
-        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 12);
+        QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("基金评级汇总数据更新完成，更新基金数量：15")});
+        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 15);
     }
 
     void staysOpenAfterAFailedRunAndRunsAgainOnClick()
@@ -91,11 +91,11 @@ private slots:
         WindowFixture fixture(stalled.url());
         DownloaderWindow& window = *fixture.window;
         auto* start = child<QPushButton>(window, "Command1");
-        QTRY_COMPARE(stalled.requestLines().size(), 1);
+        QTRY_COMPARE(stalled.requestLines().size(), 2);
         QVERIFY(!start->isEnabled());
         QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("正在下载"));
         QTest::mouseClick(start, Qt::LeftButton);
-        QCOMPARE(stalled.requestLines().size(), 1);
+        QCOMPARE(stalled.requestLines().size(), 2);
 
         // Closing stops the run: nothing is written and no message is shown.
         QVERIFY(window.close());

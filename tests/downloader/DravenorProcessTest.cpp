@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -92,26 +93,29 @@ private slots:
         const QueryResult summary =
             database.query(QStringLiteral("select fengbi, count(*) from newguizongb group by fengbi order by fengbi"));
         QCOMPARE(summary.rows, QList<QVariantList>({{1LL, 5LL}, {2LL, 40LL}}));
-        QCOMPARE(database.query(QStringLiteral("select count(distinct leibie) from newguizongb where fengbi=2")).value(0, 0),
-                 QVariant(4LL));
+        QCOMPARE(
+            database.query(QStringLiteral("select count(distinct leibie) from newguizongb where fengbi=2")).value(0, 0),
+            QVariant(4LL));
         QCOMPARE(dravenor.process.state(), QProcess::Running);
     }
 
-    // Killed in the middle of its import, Dravenor leaves the previous summary whole: the next
+    // Killed while it writes the summary, Dravenor leaves the previous summary whole: the next
     // connection rolls the unfinished transaction back.
-    void killedMidRunLeavesThePreviousSummary()
+    void killedWhileWritingLeavesThePreviousSummary()
     {
         TestDatabase database;
         QVERIFY(database.exec(QStringLiteral("insert into newguizongb(code,name) values('999999','旧数据')")));
-        const QString page = QStringLiteral("<title>x</title><table>") + RankingPages::row(RankingPages::openEndHeaders()) +
-                             RankingPages::row({QStringLiteral("-")}) + RankingPages::row(RankingPages::fundCells(1, 26)) +
-                             RankingPages::row({QStringLiteral("无人认识的类别")}) +
-                             RankingPages::row(RankingPages::fundCells(2, 26)).repeated(25) + QStringLiteral("</table>");
-        LocalHttpServer server(LocalHttpServer::response(200, "OK", RankingPages::gbk(page)));
+        LocalHttpServer server;
+        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(20000, 60)));
+        server.setResponseFor("/r/cxc.php", LocalHttpServer::response(200, "OK", RankingPages::closedEndPage(5)));
 
         DravenorProcess dravenor(database, server.url(), {QStringLiteral("jijinsheng")});
-        // The unknown heading's question holds the run inside its transaction.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(database.path() + QStringLiteral("-journal")), 20000);
+        // The journal exists only while the write transaction is open.
+        const QString journal = database.path() + QStringLiteral("-journal");
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(journal) && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        QVERIFY(QFile::exists(journal));
         dravenor.process.kill();
         QVERIFY(dravenor.process.waitForFinished(10000));
 

@@ -37,6 +37,24 @@ private slots:
         QTest::newRow("header wins over meta")
             << QByteArray("<meta charset=utf-8>") + gbk << QByteArray("text/html;charset=gbk") << "<meta charset=utf-8>" + text;
         QTest::newRow("unknown charset reads GBK") << gbk << QByteArray("text/html; charset=x-nonsense") << text;
+        QTest::newRow("http-equiv meta names utf-8")
+            << QByteArray("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>") + utf8 << QByteArray()
+            << "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>" + text;
+        const QByteArray script = "<script charset=\"utf-8\" src=\"a.js\"></script>";
+        QTest::newRow("script charset before the meta does not count")
+            << script + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" + gbk << QByteArray()
+            << QString::fromLatin1(script) + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" +
+                   text;
+        QTest::newRow("script charset and no meta read GBK") << script + gbk << QByteArray() << script + text;
+        QTest::newRow("charset in a comment does not count")
+            << "<!-- <meta charset=utf-8> -->" + gbk << QByteArray() << "<!-- <meta charset=utf-8> -->" + text;
+        QTest::newRow("byte-order mark wins over the header")
+            << "\xEF\xBB\xBF" + utf8 << QByteArray("text/html; charset=gbk") << text;
+        // A character outside GBK, written as GB18030 writes it, in a page that calls itself GBK.
+        const QString beyondGbk = text + QString::fromUtf8("\xF0\xA0\x80\x80");
+        QTest::newRow("gbk declaration reads GB18030")
+            << RankingPages::gbk(text) + QByteArray("\x95\x32\x82\x36") << QByteArray("text/html; charset=GBK")
+            << beyondGbk;
     }
     void decodesByDeclaredCharset()
     {

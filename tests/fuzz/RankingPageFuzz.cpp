@@ -2,7 +2,7 @@
 // the database: charset detection, decoding, HTML parsing, table extraction, the header check and
 // the reading of every cell.
 #include "PageDecoder.h"
-#include "RankingImport.h"
+#include "PageRows.h"
 #include "RankingPage.h"
 #include "RankingText.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Kept so that the readings cannot be optimised away.
     volatile double readings = 0;
     for (const RankingLayout* layout : {&RankingLayout::openEnd(), &RankingLayout::closedEnd()}) {
-        RankingImport::headerErrors(page.rankingTable->first(), *layout);
+        headerErrors(page.rankingTable->first(), *layout);
         for (const QStringList& row : *page.rankingTable) {
             for (const QString& cell : row)
                 readings = readings + lenientNumber(cell) + double(trimBlanks(cell).size());

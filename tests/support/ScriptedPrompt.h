@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 // A prompt for tests: records every box it was asked to show and answers from queues.
 // With an empty queue a question is answered Cancel and an input box is cancelled.
 class ScriptedPrompt : public Prompt
@@ -28,11 +30,15 @@ public:
     bool question(const QString& text) override
     {
         shown.append({Kind::Question, text, QString(), Icon::Information});
+        if (whileAsking)
+            whileAsking();
         return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
     }
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override
     {
         shown.append({Kind::Input, text, title, Icon::None, defaultText});
+        if (whileAsking)
+            whileAsking();
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     }
 
@@ -48,4 +54,6 @@ public:
     QList<Shown> shown;
     QQueue<bool> questionAnswers;
     QQueue<std::optional<QString>> inputAnswers;
+    // Runs while a question or an input box waits for its answer, as the user's other work would.
+    std::function<void()> whileAsking;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PageRows.h"
+#include "RankingSource.h"
+#include "Settings.h"
+
+#include <QFutureWatcher>
+
+#include <array>
+#include <optional>
+
+class PageFetcher;
+class Prompt;
+
+// The open-end and the closed-end ranking pages of the ranking site. Both pages are fetched at once,
+// so a stalled server is reported after one timeout. Each page is parsed off the window's thread as
+// soon as it arrives; its rows are then finished on the window's thread, open-end page first, where
+// its notices are shown and its headings classified (a heading the user classifies is stored at once).
+class RankingPageSource : public RankingSource
+{
+    Q_OBJECT
+
+public:
+    RankingPageSource(Settings settings, Prompt& prompt, QObject* parent = nullptr);
+    ~RankingPageSource() override;
+
+    void setTransferTimeout(int milliseconds);
+    void setMaximumBytes(qint64 bytes);
+
+    void start() override;
+    void cancel() override;
+
+private:
+    struct Page {
+        PageFetcher* fetcher = nullptr;
+        qint64 received = 0;
+        qint64 expected = 0;
+        QFutureWatcher<PageRows>* parsing = nullptr;
+        std::optional<PageRows> rows;
+    };
+
+    void pageFetched(int index, const FetchedPage& page);
+    void readArrivedPages();
+    void reportReceived();
+    void stopPages();
+
+    Settings m_settings;
+    Prompt& m_prompt;
+    std::array<Page, 2> m_pages;
+    SummaryRows m_read;
+    int m_nextToRead = 0;
+    bool m_running = false;
+    bool m_reading = false;
+};
