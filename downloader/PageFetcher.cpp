@@ -9,11 +9,13 @@ PageFetcher::PageFetcher(QObject* parent) : QObject(parent), m_network(new QNetw
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-void PageFetcher::fetch(const QUrl& url)
+void PageFetcher::fetch(const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers)
 {
     abort();
     m_tooBig = false;
     QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     request.setTransferTimeout(m_timeoutMs);
     request.setMaximumRedirectsAllowed(MaximumRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

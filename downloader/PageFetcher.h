@@ -2,9 +2,12 @@
 
 #include "FetchedPage.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -27,8 +30,9 @@ public:
     void setTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
 
-    // Starts the request; finished() follows exactly once unless abort() is called first.
-    void fetch(const QUrl& url);
+    // Starts the request with these header fields besides Qt's own; finished() follows exactly once
+    // unless abort() is called first.
+    void fetch(const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers = {});
     void abort();
 
 signals:

@@ -33,11 +33,6 @@ QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
 
 } // namespace
 
-const QString ServiceSummaryInsertSql = QStringLiteral(
-    "insert into newguizongb(code, name, ernianxing, sannianxing, xianping, xiapuping, unitvalue, jinnianrate, "
-    "zhourate, yuerate, sanyuerate, liuyuerate, yinianrate, ernianrate, sannianrate, zongrate, fongxian, xiapu, "
-    "leibie, fengbi) values(?,?,NULL,NULL,NULL,NULL,?,?,?,?,?,?,?,?,?,?,0,0,?,2)");
-
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType)
 {
     ServiceListPage page;
@@ -72,9 +67,23 @@ QList<ServiceFundRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsIn
     return rows;
 }
 
-QVariantList serviceSummaryValues(const ServiceFundRow& row)
+FundSummaryRow summaryRowOf(const ServiceFundRow& row)
 {
-    const ServiceFund& f = row.fund;
-    return {f.code,      f.name,    f.unitValue, f.thisYear,   f.week,           f.month,     f.threeMonths,
-            f.sixMonths, f.oneYear, f.twoYears,  f.threeYears, f.sinceInception, row.category};
+    const ServiceFund& fund = row.fund;
+    FundSummaryRow summary;
+    summary.code = fund.code;
+    summary.name = fund.name;
+    summary.unitvalue = fund.unitValue;
+    summary.jinnianrate = fund.thisYear;
+    summary.zhourate = fund.week;
+    summary.yuerate = fund.month;
+    summary.sanyuerate = fund.threeMonths;
+    summary.liuyuerate = fund.sixMonths;
+    summary.yinianrate = fund.oneYear;
+    summary.ernianrate = fund.twoYears;
+    summary.sannianrate = fund.threeYears;
+    summary.zongrate = fund.sinceInception;
+    summary.leibie = row.category;
+    summary.fengbi = 2;
+    return summary;
 }

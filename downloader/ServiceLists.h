@@ -1,11 +1,11 @@
 #pragma once
 
+#include "FundSummaryRow.h"
 #include "ServiceFund.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 // What one page of a type's list brought.
 struct ServiceListPage {
@@ -30,8 +30,6 @@ struct ServiceFundRow {
 // a fund listed more than once is kept at its first place, with the category of its first type.
 QList<ServiceFundRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder);
 
-// The insert of one service fund into the summary, every value bound, and its values. The service has
-// no star ratings, risk or Sharpe figures: their texts are NULL and their numbers 0, as a page gives
-// for a figure it lacks.
-extern const QString ServiceSummaryInsertSql;
-QVariantList serviceSummaryValues(const ServiceFundRow& row);
+// The summary row of an open-end fund of the service. The service has no star ratings, risk or Sharpe
+// figures: their texts are NULL and their numbers 0, as a page gives for a figure it lacks.
+FundSummaryRow summaryRowOf(const ServiceFundRow& row);

@@ -108,8 +108,9 @@ void insertRaw(sqlite3* db, const QList<FundSummaryRow>& rows)
                        -1, &insert, nullptr);
     for (const FundSummaryRow& row : rows) {
         int index = 1;
-        for (const QString* text : {&row.code, &row.name, &row.xianping, &row.xiapuping}) {
-            const QByteArray utf8 = text->toUtf8();
+        for (const QString& text :
+             {row.code, row.name, row.xianping.value_or(QString()), row.xiapuping.value_or(QString())}) {
+            const QByteArray utf8 = text.toUtf8();
             sqlite3_bind_text(insert, index++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         }
         for (const double number :

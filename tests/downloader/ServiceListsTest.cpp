@@ -1,5 +1,6 @@
 #include "ServiceLists.h"
 #include "ServiceAnswers.h"
+#include "SummaryWriter.h"
 #include "TestDatabase.h"
 
 #include <QStringEncoder>
@@ -88,11 +89,12 @@ private slots:
         TestDatabase database;
         Database db = database.open();
         const ServiceListPage page = readServiceListPage(ServiceAnswers::fixture("hh_page1.js"), {});
-        std::optional<PreparedStatement> insert = db.prepare(ServiceSummaryInsertSql);
-        QVERIFY2(insert, qPrintable(db.errorString()));
-        QVERIFY(db.exec(QStringLiteral("delete from newguizongb")));
+        QList<FundSummaryRow> rows;
         for (const ServiceFundRow& row : mergeServiceLists({{}, {}, page.funds}))
-            QVERIFY2(insert->run(serviceSummaryValues(row)), qPrintable(insert->errorString()));
+            rows.append(summaryRowOf(row));
+        SummaryWriter writer(db);
+        QCOMPARE(writer.write(SummaryRows{rows, QList<FundSummaryRow>()}, QDateTime::currentDateTime()),
+                 SummaryWriter::Result::Written);
 
         const QueryResult stored = database.query(QStringLiteral(
             "select code, name, ernianxing, sannianxing, xianping, xiapuping, unitvalue, jinnianrate, zhourate, "

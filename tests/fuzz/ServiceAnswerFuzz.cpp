@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rows.size() > page.funds.size())
         __builtin_trap();
     for (const ServiceFundRow& row : rows)
-        serviceSummaryValues(row);
+        summaryRowOf(row);
     return 0;
 }
