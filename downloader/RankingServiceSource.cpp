@@ -175,9 +175,7 @@ void RankingServiceSource::finishWhenAllArrived()
         emit failed((transport ? ServerMissing : NoRankingData) + QLatin1Char('\n') + failures.join(QLatin1Char('\n')));
         return;
     }
-    QList<FundSummaryRow> rows;
-    for (const ServiceFundRow& row : mergeServiceLists(lists))
-        rows.append(summaryRowOf(row));
+    const QList<FundSummaryRow> rows = mergeServiceLists(lists);
     emit progressText(QStringLiteral("已从排行服务读到%1只基金").arg(rows.size()));
     if (malformed > 0)
         m_prompt.notice(QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有导入。").arg(malformed));

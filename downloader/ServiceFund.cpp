@@ -1,8 +1,10 @@
 #include "ServiceFund.h"
 
 #include <QList>
+#include <QVarLengthArray>
 
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -53,9 +55,14 @@ std::optional<double> figure(QStringView field)
     }
     if (!digitSeen)
         return std::nullopt;
-    bool ok = false;
-    const double value = field.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    // The field is plain ASCII by now; from_chars reads it without the locale machinery that
+    // QString::toDouble goes through, which would cost more than the rest of reading a record.
+    QVarLengthArray<char, 32> text;
+    for (const QChar c : field.sliced(field[0] == QLatin1Char('+') ? 1 : 0))
+        text.append(char(c.unicode()));
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional<double>(value) : std::nullopt;
 }
 
 struct NamedReference {

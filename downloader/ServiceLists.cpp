@@ -31,6 +31,26 @@ QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
     return decoder.decode(body);
 }
 
+FundSummaryRow summaryRowOf(const ServiceFund& fund, int category)
+{
+    FundSummaryRow summary;
+    summary.code = fund.code;
+    summary.name = fund.name;
+    summary.unitvalue = fund.unitValue;
+    summary.jinnianrate = fund.thisYear;
+    summary.zhourate = fund.week;
+    summary.yuerate = fund.month;
+    summary.sanyuerate = fund.threeMonths;
+    summary.liuyuerate = fund.sixMonths;
+    summary.yinianrate = fund.oneYear;
+    summary.ernianrate = fund.twoYears;
+    summary.sannianrate = fund.threeYears;
+    summary.zongrate = fund.sinceInception;
+    summary.leibie = category;
+    summary.fengbi = 2;
+    return summary;
+}
+
 } // namespace
 
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType)
@@ -51,39 +71,18 @@ ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& co
     return page;
 }
 
-QList<ServiceFundRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder)
+QList<FundSummaryRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder)
 {
     const QList<ServiceFundType>& types = serviceFundTypes();
-    QList<ServiceFundRow> rows;
+    QList<FundSummaryRow> rows;
     QSet<QString> listed;
     for (qsizetype t = 0; t < listsInTypeOrder.size() && t < types.size(); ++t) {
         for (const ServiceFund& fund : listsInTypeOrder.at(t)) {
             if (listed.contains(fund.code))
                 continue;
             listed.insert(fund.code);
-            rows.append({fund, types.at(t).category});
+            rows.append(summaryRowOf(fund, types.at(t).category));
         }
     }
     return rows;
-}
-
-FundSummaryRow summaryRowOf(const ServiceFundRow& row)
-{
-    const ServiceFund& fund = row.fund;
-    FundSummaryRow summary;
-    summary.code = fund.code;
-    summary.name = fund.name;
-    summary.unitvalue = fund.unitValue;
-    summary.jinnianrate = fund.thisYear;
-    summary.zhourate = fund.week;
-    summary.yuerate = fund.month;
-    summary.sanyuerate = fund.threeMonths;
-    summary.liuyuerate = fund.sixMonths;
-    summary.yinianrate = fund.oneYear;
-    summary.ernianrate = fund.twoYears;
-    summary.sannianrate = fund.threeYears;
-    summary.zongrate = fund.sinceInception;
-    summary.leibie = row.category;
-    summary.fengbi = 2;
-    return summary;
 }

@@ -21,15 +21,8 @@ struct ServiceListPage {
 // funds.
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType);
 
-struct ServiceFundRow {
-    ServiceFund fund;
-    int category;
-};
-
-// The funds of every list, lists in the order of serviceFundTypes() and each list's pages in order:
-// a fund listed more than once is kept at its first place, with the category of its first type.
-QList<ServiceFundRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder);
-
-// The summary row of an open-end fund of the service. The service has no star ratings, risk or Sharpe
-// figures: their texts are NULL and their numbers 0, as a page gives for a figure it lacks.
-FundSummaryRow summaryRowOf(const ServiceFundRow& row);
+// The summary rows of the open-end funds of every list, lists in the order of serviceFundTypes() and
+// each list's pages in order: a fund listed more than once is kept at its first place, with the
+// category of its first type. The service has no star ratings, risk or Sharpe figures: their texts are
+// NULL and their numbers 0, as a page gives for a figure it lacks.
+QList<FundSummaryRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder);

@@ -8,11 +8,11 @@
 
 namespace {
 
-QStringList codesOf(const QList<ServiceFundRow>& rows)
+QStringList codesOf(const QList<FundSummaryRow>& rows)
 {
     QStringList codes;
-    for (const ServiceFundRow& row : rows)
-        codes.append(row.fund.code + QLatin1Char('/') + QString::number(row.category));
+    for (const FundSummaryRow& row : rows)
+        codes.append(row.code + QLatin1Char('/') + QString::number(row.leibie));
     return codes;
 }
 
@@ -34,12 +34,12 @@ private slots:
             QVERIFY2(page->error.isEmpty() && page->malformed == 0, qPrintable(page->error));
         QCOMPARE(gp1.allPages, 2);
 
-        const QList<ServiceFundRow> rows = mergeServiceLists({gp1.funds + gp2.funds, {}, hh.funds});
+        const QList<FundSummaryRow> rows = mergeServiceLists({gp1.funds + gp2.funds, {}, hh.funds});
 
         QCOMPARE(codesOf(rows), QStringList({"110011/1", "000001/1", "161725/1", "519069/2", "001938/2", "002001/2"}));
-        QCOMPARE(rows.at(3).fund.name, QStringLiteral("青松价值精选混合A"));
-        QCOMPARE(rows.at(4).fund.name, QStringLiteral("北辰\"时代先锋\"股票A"));
-        QCOMPARE(rows.at(5).fund.name, QStringLiteral("晨光回报&成长 O'Neil,混合"));
+        QCOMPARE(rows.at(3).name, QStringLiteral("青松价值精选混合A"));
+        QCOMPARE(rows.at(4).name, QStringLiteral("北辰\"时代先锋\"股票A"));
+        QCOMPARE(rows.at(5).name, QStringLiteral("晨光回报&成长 O'Neil,混合"));
     }
 
     void decodesByTheDeclaredCharset_data()
@@ -89,11 +89,9 @@ private slots:
         TestDatabase database;
         Database db = database.open();
         const ServiceListPage page = readServiceListPage(ServiceAnswers::fixture("hh_page1.js"), {});
-        QList<FundSummaryRow> rows;
-        for (const ServiceFundRow& row : mergeServiceLists({{}, {}, page.funds}))
-            rows.append(summaryRowOf(row));
         SummaryWriter writer(db);
-        QCOMPARE(writer.write(SummaryRows{rows, QList<FundSummaryRow>()}, QDateTime::currentDateTime()),
+        QCOMPARE(writer.write(SummaryRows{mergeServiceLists({{}, {}, page.funds}), QList<FundSummaryRow>()},
+                              QDateTime::currentDateTime()),
                  SummaryWriter::Result::Written);
 
         const QueryResult stored = database.query(QStringLiteral(

@@ -18,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ServiceListPage page = readServiceListPage(body, contentType);
     // The same list twice: the second copy must merge away completely.
-    const QList<ServiceFundRow> rows = mergeServiceLists({page.funds, page.funds});
+    const QList<FundSummaryRow> rows = mergeServiceLists({page.funds, page.funds});
     if (rows.size() > page.funds.size())
         __builtin_trap();
-    for (const ServiceFundRow& row : rows)
-        summaryRowOf(row);
     return 0;
 }
