@@ -52,3 +52,9 @@ Settings Settings::fromEnvironment()
     settings.rankingSource = rankingSourceNamed(environment("QUILLMERE_RANKING_SOURCE").toLower());
     return settings;
 }
+
+QString Settings::downloaderLockPath() const
+{
+    // Only one Dravenor runs at a time: the once-a-day stamp is written only when a run ends.
+    return fileInProgramFolder(QStringLiteral("dravenor.lock"));
+}

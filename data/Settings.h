@@ -29,6 +29,8 @@ public:
 
     QString databasePath() const { return programFolder + QStringLiteral("jijindata.rdlc"); }
     QString fileInProgramFolder(const QString& name) const { return programFolder + name; }
+    // The lock a running Dravenor holds, beside Quillmere's own.
+    QString downloaderLockPath() const;
 };
 
 inline constexpr const char* DefaultRankingBaseUrl = "http://fund.jrj.com.cn";
@@ -40,3 +42,4 @@ inline constexpr const char* DefaultServiceBaseUrl = "https://fund.eastmoney.com
 // argument; Dravenor refuses any other start.
 inline constexpr const char* DownloaderProgram = "dravenor";
 inline constexpr const char* DownloaderStartToken = "jijinsheng";
+

@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -74,7 +75,8 @@ bool isSpecial(GumboTag tag)
 
 // The open elements a start tag closes by implication, and the element that stops the search.
 struct ImpliedEnd {
-    std::initializer_list<GumboTag> closes;
+    // Padded with GUMBO_TAG_LAST.
+    std::array<GumboTag, 3> closes;
     GumboTag boundary;
 };
 
@@ -83,23 +85,23 @@ std::optional<ImpliedEnd> impliedEndOf(GumboTag tag)
     switch (tag) {
     case GUMBO_TAG_TD:
     case GUMBO_TAG_TH:
-        return ImpliedEnd{{GUMBO_TAG_TD, GUMBO_TAG_TH}, GUMBO_TAG_TABLE};
+        return ImpliedEnd{{GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_LAST}, GUMBO_TAG_TABLE};
     case GUMBO_TAG_TR:
-        return ImpliedEnd{{GUMBO_TAG_TR}, GUMBO_TAG_TABLE};
+        return ImpliedEnd{{GUMBO_TAG_TR, GUMBO_TAG_LAST, GUMBO_TAG_LAST}, GUMBO_TAG_TABLE};
     case GUMBO_TAG_TBODY:
     case GUMBO_TAG_THEAD:
     case GUMBO_TAG_TFOOT:
         return ImpliedEnd{{GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT}, GUMBO_TAG_TABLE};
     case GUMBO_TAG_LI:
-        return ImpliedEnd{{GUMBO_TAG_LI}, GUMBO_TAG_UL};
+        return ImpliedEnd{{GUMBO_TAG_LI, GUMBO_TAG_LAST, GUMBO_TAG_LAST}, GUMBO_TAG_UL};
     case GUMBO_TAG_DT:
     case GUMBO_TAG_DD:
-        return ImpliedEnd{{GUMBO_TAG_DT, GUMBO_TAG_DD}, GUMBO_TAG_DL};
+        return ImpliedEnd{{GUMBO_TAG_DT, GUMBO_TAG_DD, GUMBO_TAG_LAST}, GUMBO_TAG_DL};
     case GUMBO_TAG_P:
-        return ImpliedEnd{{GUMBO_TAG_P}, GUMBO_TAG_TABLE};
+        return ImpliedEnd{{GUMBO_TAG_P, GUMBO_TAG_LAST, GUMBO_TAG_LAST}, GUMBO_TAG_TABLE};
     case GUMBO_TAG_OPTION:
     case GUMBO_TAG_OPTGROUP:
-        return ImpliedEnd{{GUMBO_TAG_OPTION}, GUMBO_TAG_SELECT};
+        return ImpliedEnd{{GUMBO_TAG_OPTION, GUMBO_TAG_LAST, GUMBO_TAG_LAST}, GUMBO_TAG_SELECT};
     default:
         return std::nullopt;
     }
@@ -239,8 +241,11 @@ private:
             return false;
         }
         if (const std::optional<ImpliedEnd> implied = impliedEndOf(tag)) {
-            const qsizetype closed = find([&](const Element& open) { return isOneOf(open.tag, implied->closes); },
-                                          [&](const Element& open) { return open.tag == implied->boundary; });
+            const qsizetype closed = find(
+                [&](const Element& open) {
+                    return std::find(implied->closes.begin(), implied->closes.end(), open.tag) != implied->closes.end();
+                },
+                [&](const Element& open) { return open.tag == implied->boundary; });
             if (closed >= 0)
                 m_open.resize(size_t(closed));
         }

@@ -1,5 +1,6 @@
 #include "RankingPage.h"
 
+#include "NestingScan.h"
 #include "RankingText.h"
 
 #include <QByteArray>
@@ -169,9 +170,13 @@ QString titleOf(const GumboNode* root)
 RankingPage readRankingPage(const QString& pageText)
 {
     const QByteArray utf8 = pageText.toUtf8();
+    RankingPage page;
+    if (nestsDeeperThan(utf8, MaximumPageNesting)) {
+        page.refusal = QStringLiteral("网页的标签嵌套超过 %1 层，不像是基金排行网页。").arg(MaximumPageNesting);
+        return page;
+    }
     const std::unique_ptr<GumboOutput, OutputDeleter> output(
         gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())));
-    RankingPage page;
     if (!output)
         return page;
     page.title = titleOf(output->document);

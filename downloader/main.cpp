@@ -5,6 +5,7 @@
 #include "StartToken.h"
 
 #include <QApplication>
+#include <QLockFile>
 
 int main(int argc, char** argv)
 {
@@ -16,11 +17,17 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication application(argc, argv);
+    const Settings settings = Settings::fromEnvironment();
+    // A second copy ends at once; the lock of a copy that died is taken over.
+    QLockFile running(settings.downloaderLockPath());
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0))
+        return 0;
     MessageBoxPrompt prompt(QStringLiteral("提示信息"));
     if (!prepareProgram(application, QStringLiteral("Dravenor"), prompt))
         return 1;
     SystemDesktop desktop;
-    DownloaderWindow window(Settings::fromEnvironment(), prompt, desktop);
+    DownloaderWindow window(settings, prompt, desktop);
     window.show();
     return application.exec();
 }

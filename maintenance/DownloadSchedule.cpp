@@ -6,10 +6,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 DownloadSchedule::Outcome DownloadSchedule::launch(const QDateTime& now)
 {
     m_message.clear();
+    // The stamp is written only when a run ends, so it cannot tell that one is under way; its lock can.
+    QLockFile running(m_settings.downloaderLockPath());
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0))
+        return finish(Outcome::DownloadRunning, QStringLiteral("正在下载基金评级汇总数据，请等下载完成后再看。"));
+    running.unlock();
     Database db;
     if (!db.open(m_settings.databasePath(), m_settings.databaseKey))
         return finish(Outcome::Failed, db.errorString());

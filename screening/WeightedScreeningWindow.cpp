@@ -196,6 +196,8 @@ void WeightedScreeningWindow::runScreening()
     if (!result.shortHistory.isEmpty())
         fillScreeningGrid(m_shortHistory, result.shortHistory, QStringLiteral("序号"));
     m_period->setText(result.periodText);
+    if (!result.notRemembered.isEmpty())
+        m_context.prompt.notice(result.notRemembered);
 }
 
 void WeightedScreeningWindow::copyPressedRow(int gridRow)

@@ -126,6 +126,8 @@ private slots:
             << "找不到服务器,请稍后再试!\n";
         QTest::newRow("no ranking table")
             << ok(RankingPages::gbk("<html><body>系统维护</body></html>")) << "不能下载基金评级数据，请稍后再试！";
+        QTest::newRow("nested too deep") << ok("<title>x</title>" + QByteArray("<span>").repeated(600))
+                                         << "不能下载基金评级数据，请稍后再试！\n网页的标签嵌套超过 512 层，不像是基金排行网页。";
     }
     void failedPagesKeepThePreviousData()
     {

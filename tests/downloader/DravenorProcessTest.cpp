@@ -139,6 +139,22 @@ private slots:
         QCOMPARE(dravenor.process.state(), QProcess::Running);
     }
 
+    void aSecondCopyEndsAtOnce()
+    {
+        TestDatabase database;
+        LocalHttpServer stalled;
+        DravenorProcess first(database, stalled.url(), {QStringLiteral("jijinsheng")});
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.requestLines().size(), 2, 20000);
+
+        DravenorProcess second(database, stalled.url(), {QStringLiteral("jijinsheng")});
+        QVERIFY(second.process.waitForFinished(10000));
+
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(stalled.requestLines().size(), 2);
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
     // Killed while it writes the summary, Dravenor leaves the previous summary whole: the next
     // connection rolls the unfinished transaction back.
     void killedWhileWritingLeavesThePreviousSummary()

@@ -1,3 +1,4 @@
+#include "NestingScan.h"
 #include "PageDecoder.h"
 #include "RankingPage.h"
 #include "RankingPages.h"
@@ -62,6 +63,49 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(QString, expected);
         QCOMPARE(decodePage(body, contentType), expected);
+    }
+
+    // The scan passes real pages, however many rows leave their cells and fonts unclosed, and
+    // refuses every way of nesting deep that the parser would follow, misnested markup included.
+    void refusesDeepNesting_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<bool>("refused");
+        const int deep = MaximumPageNesting + 10;
+        QTest::newRow("open-end golden page") << RankingPages::fixture("open_end.html") << false;
+        QTest::newRow("20,000 funds") << RankingPages::openEndPage(20000, 60) << false;
+        QTest::newRow("unclosed cells, rows and fonts")
+            << "<table>" + QByteArray("<tr><td><font color=red><b>1.5<td><a href='x'>y</a>").repeated(20000) << false;
+        QTest::newRow("unclosed paragraphs and list items")
+            << QByteArray("<p>x").repeated(20000) + "<ul>" + QByteArray("<li>x").repeated(20000) << false;
+        QTest::newRow("nesting inside a script or a comment")
+            << "<script>" + QByteArray("<div>").repeated(deep) + "</script><!--" + QByteArray("<div>").repeated(deep) +
+                   "-->"
+            << false;
+        QTest::newRow("nested spans") << QByteArray("<span>").repeated(deep) << true;
+        QTest::newRow("nested divs, closed") << QByteArray("<div>").repeated(deep) + QByteArray("</div>").repeated(deep)
+                                             << true;
+        QTest::newRow("nested tables") << QByteArray("<table><tr><td>").repeated(deep) << true;
+        QTest::newRow("nested unknown elements") << QByteArray("<x-a>").repeated(deep) << true;
+        QTest::newRow("self-closing divs open") << QByteArray("<div/>").repeated(deep) << true;
+        QTest::newRow("end tags that close nothing") << QByteArray("<span><div></span>").repeated(deep) << true;
+        QTest::newRow("misnested formatting") << QByteArray("<b><div></b>").repeated(deep) << true;
+        QTest::newRow("stray end tags") << QByteArray("<span></p></x>").repeated(deep) << true;
+    }
+    void refusesDeepNesting()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(bool, refused);
+        QCOMPARE(nestsDeeperThan(html, MaximumPageNesting), refused);
+    }
+
+    void deepPageIsRefusedUnparsed()
+    {
+        const RankingPage page =
+            readRankingPage(QStringLiteral("<title>x</title>") + QStringLiteral("<span>").repeated(500000));
+        QVERIFY(!page.rankingTable);
+        QCOMPARE(page.refusal, QStringLiteral("网页的标签嵌套超过 512 层，不像是基金排行网页。"));
+        QVERIFY(page.title.isEmpty());
     }
 
     void pageInTheWrongEncodingDoesNotFindTheTable()
