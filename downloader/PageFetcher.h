@@ -22,8 +22,10 @@ class PageFetcher : public QObject
 public:
     explicit PageFetcher(QObject* parent = nullptr);
 
-    // The biggest page accepted; the real ranking pages are a few megabytes.
-    static constexpr qint64 MaximumPageBytes = 64 * 1024 * 1024;
+    // The biggest page accepted. A real page of 20,000 funds is under 10 MB; reading a page at the cap
+    // takes a few hundred megabytes at its peak (gumbo's tree and the table's texts), so the cap keeps a
+    // hostile page from exhausting memory.
+    static constexpr qint64 MaximumPageBytes = 16 * 1024 * 1024;
     static constexpr int TransferTimeoutMs = 60000;
     static constexpr int MaximumRedirects = 10;
 

@@ -7,6 +7,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 
 const RankingLayout& layoutOfPage(int index)
@@ -64,6 +66,7 @@ void RankingPageSource::start()
         Page& page = m_pages[i];
         page.received = 0;
         page.expected = 0;
+        page.waiting.reset();
         page.rows.reset();
         page.fetcher->fetch(m_settings.rankingBaseUrl.resolved(QUrl(layoutOfPage(i).path)));
     }
@@ -84,6 +87,7 @@ void RankingPageSource::stopPages()
 {
     for (Page& page : m_pages) {
         page.fetcher->abort();
+        page.waiting.reset();
         // A parse already under way finishes on its own; its result is dropped with the watcher.
         if (page.parsing) {
             page.parsing->disconnect(this);
@@ -109,6 +113,17 @@ void RankingPageSource::reportReceived()
 
 void RankingPageSource::pageFetched(int index, const FetchedPage& fetched)
 {
+    for (const Page& page : m_pages) {
+        if (page.parsing) {
+            m_pages[index].waiting = fetched;
+            return;
+        }
+    }
+    parse(index, fetched);
+}
+
+void RankingPageSource::parse(int index, const FetchedPage& fetched)
+{
     Page& page = m_pages[index];
     page.parsing = new QFutureWatcher<PageRows>(this);
     connect(page.parsing, &QFutureWatcherBase::finished, this, [this, index] {
@@ -116,6 +131,12 @@ void RankingPageSource::pageFetched(int index, const FetchedPage& fetched)
         parsed.rows = parsed.parsing->result();
         parsed.parsing->deleteLater();
         parsed.parsing = nullptr;
+        for (int other = 0; other < int(m_pages.size()); ++other) {
+            if (std::optional<FetchedPage> waiting = std::exchange(m_pages[other].waiting, std::nullopt)) {
+                parse(other, *waiting);
+                break;
+            }
+        }
         readArrivedPages();
     });
     page.parsing->setFuture(QtConcurrent::run([index, fetched] { return readPageRows(layoutOfPage(index), fetched); }));

@@ -14,8 +14,9 @@ class Prompt;
 
 // The open-end and the closed-end ranking pages of the ranking site. Both pages are fetched at once,
 // so a stalled server is reported after one timeout. Each page is parsed off the window's thread as
-// soon as it arrives; its rows are then finished on the window's thread, open-end page first, where
-// its notices are shown and its headings classified (a heading the user classifies is stored at once).
+// soon as it arrives, one page at a time so that two pages at the size cap never take their peak
+// memory together; its rows are then finished on the window's thread, open-end page first, where its
+// notices are shown and its headings classified (a heading the user classifies is stored at once).
 class RankingPageSource : public RankingSource
 {
     Q_OBJECT
@@ -40,10 +41,13 @@ private:
         qint64 received = 0;
         qint64 expected = 0;
         QFutureWatcher<PageRows>* parsing = nullptr;
+        // Arrived while the other page was being parsed.
+        std::optional<FetchedPage> waiting;
         std::optional<PageRows> rows;
     };
 
     void pageFetched(int index, const FetchedPage& page);
+    void parse(int index, const FetchedPage& page);
     void readArrivedPages();
     void reportReceived();
     void stopPages();

@@ -64,7 +64,10 @@ SummaryWriter::Result SummaryWriter::write(const SummaryRows& rows, const QDateT
         m_error = QStringLiteral("没有开放式基金的数据");
         return Result::Failed;
     }
-    if (!m_db.transaction()) {
+    // A cache that holds the whole new summary keeps it from spilling to the file before the commit:
+    // a spill takes the exclusive lock early, and readers would wait from then on instead of only
+    // for the commit itself.
+    if (!m_db.exec(QStringLiteral("PRAGMA cache_size = -65536")) || !m_db.transaction()) {
         m_error = m_db.errorString();
         return Result::Failed;
     }

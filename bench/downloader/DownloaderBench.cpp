@@ -5,6 +5,10 @@
 // without the network. The baseline is the least any reader of those pages must do: gumbo's parse of
 // the same bytes plus a bulk insert of the same rows through the C API in one transaction.
 //
+// ReaderDuringWrite runs the weighted screening's kind of query over and over on a second connection
+// while the summary is written, in the rollback journal (0) and in WAL mode (1), and reports the
+// longest query and the milliseconds per write that the reader spent waiting for the writer's lock.
+//
 // Run PageAtBodyCap alone to read the peak memory of a page as large as the fetcher accepts:
 // --benchmark_filter=PageAtBodyCap.
 
@@ -22,6 +26,12 @@
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -147,14 +157,63 @@ void GumboParseAndBulkInsert(benchmark::State& state)
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 
+void ReaderDuringWrite(benchmark::State& state)
+{
+    TestDatabase database;
+    const bool wal = state.range(0) == 1;
+    if (wal && !database.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        state.SkipWithError("no WAL");
+    Database db = database.open();
+    ScriptedPrompt prompt;
+    const SummaryRows rows = readPages(db, prompt);
+    SummaryWriter(db).write(rows, QDateTime::currentDateTime());
+    Database reader = database.open();
+    // Counts the milliseconds the reader waits for the writer's lock, in place of the busy timeout.
+    int waitedMs = 0;
+    sqlite3_busy_handler(
+        reader.handle(),
+        [](void* waited, int) {
+            ++*static_cast<int*>(waited);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        &waitedMs);
+    const QString ranking =
+        QStringLiteral("select code, name, zhourate*2+yuerate+yinianrate*0.5 as score from newguizongb where fengbi=2 "
+                       "order by score desc limit 20");
+    double longestMs = 0;
+    int reads = 0;
+    for (auto _ : state) {
+        std::atomic_bool writing = true;
+        std::thread writer([&db, &rows, &writing] {
+            SummaryWriter(db).write(rows, QDateTime::currentDateTime());
+            writing = false;
+        });
+        while (writing) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!reader.query(ranking))
+                state.SkipWithError(qPrintable(reader.errorString()));
+            longestMs = std::max(longestMs, clock.nsecsElapsed() / 1e6);
+            ++reads;
+        }
+        writer.join();
+    }
+    state.counters["longest_read_ms"] = longestMs;
+    state.counters["reads"] = reads;
+    state.counters["lock_wait_ms_per_write"] = double(waitedMs) / double(state.iterations());
+}
+
 // An open-end page of as many funds as fit under the fetcher's size cap, read whole.
 void PageAtBodyCap(benchmark::State& state)
 {
-    const QByteArray sample = RankingPages::openEndPage(1000, 3);
-    const int funds = int(1000 * (PageFetcher::MaximumPageBytes - 4096) / sample.size());
-    const QByteArray page = RankingPages::openEndPage(funds, Sections);
-    if (page.size() > PageFetcher::MaximumPageBytes)
-        state.SkipWithError("the page is larger than the cap");
+    const qint64 perThousand = RankingPages::openEndPage(1000, Sections).size();
+    int funds = int(1000 * PageFetcher::MaximumPageBytes / perThousand);
+    QByteArray page = RankingPages::openEndPage(funds, Sections);
+    while (page.size() > PageFetcher::MaximumPageBytes) {
+        funds -= 100;
+        page = RankingPages::openEndPage(funds, Sections);
+    }
     const double before = peakMegabytes();
     qsizetype read = 0;
     for (auto _ : state)
@@ -170,6 +229,7 @@ void PageAtBodyCap(benchmark::State& state)
 BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(WriteSummary)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(GumboParseAndBulkInsert)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(ReaderDuringWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(PageAtBodyCap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
