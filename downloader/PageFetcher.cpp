@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 PageFetcher::PageFetcher(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
 {
@@ -13,6 +14,19 @@ void PageFetcher::fetch(const QUrl& url, const QList<std::pair<QByteArray, QByte
 {
     abort();
     m_tooBig = false;
+    // Qt would read file:, data: and qrc: addresses as well; a ranking comes from a web server only.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        const int refused = ++m_requestNumber;
+        QTimer::singleShot(0, this, [this, refused, url] {
+            if (refused != m_requestNumber)
+                return;
+            FetchedPage page;
+            page.error = QStringLiteral("只能从 http 或 https 地址下载：%1").arg(url.toDisplayString());
+            emit finished(page);
+        });
+        return;
+    }
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
@@ -34,6 +48,7 @@ void PageFetcher::fetch(const QUrl& url, const QList<std::pair<QByteArray, QByte
 
 void PageFetcher::abort()
 {
+    ++m_requestNumber;
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);

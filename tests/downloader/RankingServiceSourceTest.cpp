@@ -5,7 +5,10 @@
 #include "ServiceAnswers.h"
 #include "TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -37,7 +40,7 @@ QByteArray goodList(const QString& type, int page)
 
 // A service on 127.0.0.1 that answers every list well except where failing says otherwise.
 struct ServiceFixture {
-    explicit ServiceFixture(std::function<QByteArray(const QString& type)> failing = {})
+    explicit ServiceFixture(std::function<QByteArray(const QString& type)> failing = {}, QUrl base = {})
     {
         server.setResponder([failing](const QByteArray& target) {
             const QUrl url(QString::fromLatin1(target));
@@ -50,7 +53,7 @@ struct ServiceFixture {
             return ok(goodList(type, query.queryItemValue(QStringLiteral("pi")).toInt()));
         });
         Settings settings = database.settings();
-        settings.serviceBaseUrl = server.url();
+        settings.serviceBaseUrl = base.isEmpty() ? server.url() : base;
         source = new RankingServiceSource(settings, prompt);
         source->setTransferTimeout(500);
         source->setMaximumBytes(100000);
@@ -176,6 +179,25 @@ private slots:
                                                 line + "\nQDII" + line + "\nFOF" + line + "\n债券型" + line);
         QCOMPARE(fixture.stamp(), PreviousStamp);
         QCOMPARE(fixture.summary().size(), 2);
+    }
+
+    // A file that reads like an answer is not fetched: the ranking comes from a web server only.
+    void refusesAnAddressThatIsNotTheWeb()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("data")));
+        QFile answer(folder.filePath(QStringLiteral("data/rankhandler.aspx")));
+        QVERIFY(answer.open(QIODevice::WriteOnly) && answer.write(ServiceAnswers::answerOf(20)) > 0);
+        answer.close();
+        ServiceFixture fixture({}, QUrl::fromLocalFile(folder.path() + QLatin1Char('/')));
+
+        const auto [total, outcome] = fixture.runToEnd();
+
+        QCOMPARE(outcome, DownloadRun::Outcome::Failed);
+        QVERIFY2(fixture.prompt.lastText().startsWith(
+                     QStringLiteral("找不到服务器,请稍后再试!\n股票型：只能从 http 或 https 地址下载：file://")),
+                 qPrintable(fixture.prompt.lastText()));
+        QCOMPARE(fixture.stamp(), PreviousStamp);
     }
 };
 
