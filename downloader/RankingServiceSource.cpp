@@ -37,6 +37,7 @@ void RankingServiceSource::start()
     m_running = true;
     m_today = QDate::currentDate();
     m_lists = QList<TypeList>(serviceFundTypes().size());
+    m_bytesOfDroppedRequests = 0;
     emit progressText(QStringLiteral("正在从排行服务下载"));
     emit progressValue(0, 0);
     for (int type = 0; type < int(m_lists.size()); ++type)
@@ -88,8 +89,8 @@ void RankingServiceSource::fetch(int type, int page)
 
 void RankingServiceSource::reportReceived()
 {
-    qint64 received = 0;
-    qint64 expected = 0;
+    qint64 received = m_bytesOfDroppedRequests;
+    qint64 expected = m_bytesOfDroppedRequests;
     bool sizesKnown = true;
     for (const std::unique_ptr<Request>& request : m_requests) {
         received += request->received;
@@ -142,6 +143,7 @@ void RankingServiceSource::read(Request* request, const ServiceListPage& page)
 
 void RankingServiceSource::drop(Request* request)
 {
+    m_bytesOfDroppedRequests += request->received;
     request->fetcher->deleteLater();
     if (request->reading)
         request->reading->deleteLater();

@@ -74,5 +74,7 @@ private:
     QDate m_today;
     std::vector<std::unique_ptr<Request>> m_requests;
     QList<TypeList> m_lists;
+    // Answers already read still count for the progress of the whole download.
+    qint64 m_bytesOfDroppedRequests = 0;
     bool m_running = false;
 };

@@ -244,7 +244,10 @@ private:
         return unexpected();
     }
 
-    bool readArray(int depth, QStringList* strings)
+    // The items of an array or object from its opening mark to its closing one, separated by commas;
+    // a trailing comma is allowed, as JavaScript allows it.
+    template <typename ReadItem>
+    bool readItems(int depth, QChar close, ReadItem readItem)
     {
         if (depth > DeepestNesting)
             return fail(QStringLiteral("答复嵌套过深。"));
@@ -253,26 +256,31 @@ private:
             skipBlanks();
             if (atEnd())
                 return unexpected();
-            if (m_text[m_at] == QLatin1Char(']')) {
+            if (m_text[m_at] == close) {
                 ++m_at;
                 return true;
             }
-            if (strings) {
-                const QChar c = m_text[m_at];
-                if (c != QLatin1Char('"') && c != QLatin1Char('\''))
-                    return fail(QStringLiteral("答复中的基金列表（datas）不是一列文字。"));
-                strings->append(QString());
-                if (!readString(&strings->last()))
-                    return false;
-            } else if (!readValue(depth, nullptr, nullptr)) {
+            if (!readItem())
                 return false;
-            }
             skipBlanks();
             if (!atEnd() && m_text[m_at] == QLatin1Char(','))
                 ++m_at;
-            else if (atEnd() || m_text[m_at] != QLatin1Char(']'))
+            else if (atEnd() || m_text[m_at] != close)
                 return unexpected();
         }
+    }
+
+    bool readArray(int depth, QStringList* strings)
+    {
+        return readItems(depth, QLatin1Char(']'), [this, depth, strings] {
+            if (!strings)
+                return readValue(depth, nullptr, nullptr);
+            const QChar c = m_text[m_at];
+            if (c != QLatin1Char('"') && c != QLatin1Char('\''))
+                return fail(QStringLiteral("答复中的基金列表（datas）不是一列文字。"));
+            strings->append(QString());
+            return readString(&strings->last());
+        });
     }
 
     bool readKey(QString* key)
@@ -301,28 +309,12 @@ private:
         skipBlanks();
         if (atEnd() || m_text[m_at] != QLatin1Char('{'))
             return unexpected();
-        if (depth > DeepestNesting)
-            return fail(QStringLiteral("答复嵌套过深。"));
-        ++m_at;
-        for (;;) {
-            skipBlanks();
-            if (atEnd())
-                return unexpected();
-            if (m_text[m_at] == QLatin1Char('}')) {
-                ++m_at;
-                return true;
-            }
+        return readItems(depth, QLatin1Char('}'), [this, depth, top] {
             QString key;
             if (!readKey(&key) || !expect(QLatin1Char(':')))
                 return false;
-            if (!(top ? readTopValue(key, depth) : readValue(depth, nullptr, nullptr)))
-                return false;
-            skipBlanks();
-            if (!atEnd() && m_text[m_at] == QLatin1Char(','))
-                ++m_at;
-            else if (atEnd() || m_text[m_at] != QLatin1Char('}'))
-                return unexpected();
-        }
+            return top ? readTopValue(key, depth) : readValue(depth, nullptr, nullptr);
+        });
     }
 
     bool readTopValue(const QString& key, int depth)

@@ -13,6 +13,7 @@
 // --benchmark_filter=PageAtBodyCap.
 
 #include "Database.h"
+#include "PeakMemory.h"
 #include "HeadingClassifier.h"
 #include "PageFetcher.h"
 #include "PageRows.h"
@@ -33,7 +34,6 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -50,13 +50,6 @@ const Pages& pages()
 {
     static const Pages generated;
     return generated;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // Phase one of a run: both pages read into rows, headings classified on the connection.

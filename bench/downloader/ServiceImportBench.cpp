@@ -7,6 +7,7 @@
 // Run ServiceImport alone to read its peak memory: --benchmark_filter=ServiceImport.
 
 #include "Database.h"
+#include "PeakMemory.h"
 #include "ServiceAnswers.h"
 #include "ServiceLists.h"
 #include "ServiceRequest.h"
@@ -20,8 +21,6 @@
 #include <charconv>
 #include <string_view>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -41,13 +40,6 @@ const QList<QByteArray>& answers()
         return lists;
     }();
     return generated;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 void report(benchmark::State& state, int funds)

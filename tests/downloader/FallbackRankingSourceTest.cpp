@@ -1,6 +1,7 @@
 #include "FallbackRankingSource.h"
 #include "DownloadRun.h"
 #include "LocalHttpServer.h"
+#include "PreviousRun.h"
 #include "RankingPageSource.h"
 #include "RankingPages.h"
 #include "RankingServiceSource.h"
@@ -8,7 +9,6 @@
 #include "ServiceAnswers.h"
 #include "TestDatabase.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -42,14 +42,7 @@ struct FallbackFixture {
         run = std::make_unique<DownloadRun>(settings, prompt, source);
     }
 
-    DownloadRun::Outcome runToEnd()
-    {
-        QSignalSpy finished(run.get(), &DownloadRun::finished);
-        run->start();
-        if (!finished.wait(20000))
-            return DownloadRun::Outcome::Cancelled;
-        return finished.first().at(1).value<DownloadRun::Outcome>();
-    }
+    DownloadRun::Outcome runToEnd() { return PreviousRun::runToEnd(*run).second; }
 
     int fundsOf(int fengbi) const
     {

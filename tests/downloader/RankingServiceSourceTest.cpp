@@ -1,20 +1,20 @@
 #include "RankingServiceSource.h"
 #include "DownloadRun.h"
 #include "LocalHttpServer.h"
+#include "PreviousRun.h"
 #include "ScriptedPrompt.h"
 #include "ServiceAnswers.h"
 #include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 namespace {
 
-const QString PreviousStamp = QStringLiteral("2026-01-01 10:00:00");
+const QString& PreviousStamp = PreviousRun::Stamp;
 
 QByteArray ok(const QByteArray& body)
 {
@@ -58,20 +58,10 @@ struct ServiceFixture {
         source->setTransferTimeout(500);
         source->setMaximumBytes(100000);
         run = std::make_unique<DownloadRun>(settings, prompt, source);
-        database.exec(QStringLiteral("delete from newguizongb"));
-        database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('000777','旧开放',2)"));
-        database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('500777','旧封闭',1)"));
-        database.exec(QStringLiteral("update banben set jijinshuju=?"), {PreviousStamp});
+        PreviousRun::store(database);
     }
 
-    std::pair<int, DownloadRun::Outcome> runToEnd()
-    {
-        QSignalSpy finished(run.get(), &DownloadRun::finished);
-        run->start();
-        if (!finished.wait(20000))
-            return {-1, DownloadRun::Outcome::Cancelled};
-        return {finished.first().at(0).toInt(), finished.first().at(1).value<DownloadRun::Outcome>()};
-    }
+    std::pair<int, DownloadRun::Outcome> runToEnd() { return PreviousRun::runToEnd(*run); }
 
     QList<QVariantList> summary() const
     {
