@@ -185,6 +185,10 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
         return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     }
     m_db = db;
+    // The file keeps SQLite's rollback journal rather than WAL: Dravenor writes the summary in one short
+    // transaction that holds its cache until the commit, so a reader waits only for the commit (about a
+    // tenth of a second, once a day), while WAL would put two more files beside the database that a
+    // whole-file restore and the backups would have to carry along.
     sqlite3_busy_timeout(m_db, DatabaseBusyTimeoutMs);
     if (!passphrase.isEmpty()) {
         const QByteArray key = rawDatabaseKey(passphrase);

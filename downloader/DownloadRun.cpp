@@ -87,9 +87,9 @@ void DownloadRun::sourceFailed(const QString& message)
 
 void DownloadRun::rowsRead(const SummaryRows& rows)
 {
-    emit progressText(QStringLiteral("下载完成"));
     // The screenings work on the open-end funds: without them nothing of the run is worth keeping.
     if (!rows.openEnd || rows.openEnd->size() <= FailedRunMaximum) {
+        emit progressText(QStringLiteral("下载完成"));
         finish(rows.count(), Outcome::Failed);
         return;
     }
@@ -132,10 +132,10 @@ void DownloadRun::written()
     m_writing->deleteLater();
     m_writing = nullptr;
     const int total = m_rows.count();
+    emit progressText(QStringLiteral("下载完成"));
     switch (outcome.result) {
     case SummaryWriter::Result::Written:
         m_closedEndUpdated = m_rows.closedEnd.has_value();
-        emit progressText(QStringLiteral("已更新%1条").arg(total));
         emit progressValue(total, total);
         finish(total, Outcome::Succeeded);
         return;

@@ -26,7 +26,7 @@ bool isOneOf(GumboTag tag, std::initializer_list<GumboTag> tags)
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-bool isVoid(GumboTag tag)
+bool listedVoid(GumboTag tag)
 {
     return isOneOf(tag, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
                          GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_FRAME, GUMBO_TAG_HR, GUMBO_TAG_IMAGE, GUMBO_TAG_IMG,
@@ -35,7 +35,7 @@ bool isVoid(GumboTag tag)
 }
 
 // Elements whose text is not markup: their content is skipped up to their end tag.
-bool isRawText(GumboTag tag)
+bool listedRawText(GumboTag tag)
 {
     return isOneOf(tag, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED,
                          GUMBO_TAG_NOFRAMES, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE});
@@ -43,14 +43,14 @@ bool isRawText(GumboTag tag)
 
 // Their end tags are handled by the adoption agency, which may reopen them further down: such an end
 // tag counts only when it closes the innermost element.
-bool isFormatting(GumboTag tag)
+bool listedFormatting(GumboTag tag)
 {
     return isOneOf(tag, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
                          GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG,
                          GUMBO_TAG_TT, GUMBO_TAG_U});
 }
 
-bool isTablePart(GumboTag tag)
+bool listedTablePart(GumboTag tag)
 {
     return isOneOf(tag, {GUMBO_TAG_TABLE, GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD,
                          GUMBO_TAG_TFOOT, GUMBO_TAG_TR, GUMBO_TAG_TD, GUMBO_TAG_TH});
@@ -58,9 +58,9 @@ bool isTablePart(GumboTag tag)
 
 // The elements an end tag of an ordinary element cannot close past (HTML's "special" elements, the
 // ones this scan keeps open).
-bool isSpecial(GumboTag tag)
+bool listedSpecial(GumboTag tag)
 {
-    return isTablePart(tag) ||
+    return listedTablePart(tag) ||
            isOneOf(tag,
                    {GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET,   GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,    GUMBO_TAG_BLOCKQUOTE,
                     GUMBO_TAG_BUTTON,  GUMBO_TAG_CENTER,   GUMBO_TAG_DD,      GUMBO_TAG_DETAILS,  GUMBO_TAG_DIR,
@@ -71,6 +71,35 @@ bool isSpecial(GumboTag tag)
                     GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,     GUMBO_TAG_NAV,     GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT,
                     GUMBO_TAG_OL,      GUMBO_TAG_P,        GUMBO_TAG_PRE,     GUMBO_TAG_SECTION,  GUMBO_TAG_SELECT,
                     GUMBO_TAG_SUMMARY, GUMBO_TAG_TEMPLATE, GUMBO_TAG_UL});
+}
+
+// The lists above as one table of flags, looked up once per tag: the scan runs over every tag of
+// every page.
+enum TagKind : unsigned char { Void = 1, RawText = 2, Formatting = 4, TablePart = 8, Special = 16, Merged = 32 };
+
+class TagKinds
+{
+public:
+    TagKinds()
+    {
+        for (int i = 0; i < int(m_flags.size()); ++i) {
+            const auto tag = GumboTag(i);
+            m_flags[size_t(i)] = (listedVoid(tag) ? Void : 0) | (listedRawText(tag) ? RawText : 0) |
+                                 (listedFormatting(tag) ? Formatting : 0) | (listedTablePart(tag) ? TablePart : 0) |
+                                 (listedSpecial(tag) ? Special : 0) |
+                                 (isOneOf(tag, {GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY}) ? Merged : 0);
+        }
+    }
+    bool has(GumboTag tag, TagKind kind) const { return (m_flags[size_t(tag)] & kind) != 0; }
+
+private:
+    std::array<unsigned char, GUMBO_TAG_LAST + 1> m_flags{};
+};
+
+bool is(GumboTag tag, TagKind kind)
+{
+    static const TagKinds kinds;
+    return kinds.has(tag, kind);
 }
 
 // The open elements a start tag closes by implication, and the element that stops the search.
@@ -226,8 +255,8 @@ private:
         const GumboTag tag = element.tag;
         if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH)
             ++m_foreign;
-        if (isOneOf(tag, {GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY}) || isVoid(tag) ||
-            (selfClosing && m_foreign > 0)) {
+        // html, head and body merge into the ones that are open already.
+        if (is(tag, Merged) || is(tag, Void) || (selfClosing && m_foreign > 0)) {
             if (selfClosing && (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH))
                 --m_foreign;
             return false;
@@ -236,7 +265,7 @@ private:
             m_plainText = true;
             return false;
         }
-        if (m_foreign == 0 && isRawText(tag)) {
+        if (m_foreign == 0 && is(tag, RawText)) {
             skipRawText(tag);
             return false;
         }
@@ -260,14 +289,14 @@ private:
             return open.tag == tag && (tag != GUMBO_TAG_UNKNOWN || open.nameHash == element.nameHash);
         };
         qsizetype closed = -1;
-        if (isFormatting(tag)) {
+        if (is(tag, Formatting)) {
             closed = !m_open.empty() && same(m_open.back()) ? qsizetype(m_open.size()) - 1 : -1;
-        } else if (isTablePart(tag)) {
+        } else if (is(tag, TablePart)) {
             closed = find(same, [&](const Element& open) { return open.tag == GUMBO_TAG_TABLE; });
-        } else if (isSpecial(tag)) {
-            closed = find(same, [](const Element& open) { return isTablePart(open.tag); });
+        } else if (is(tag, Special)) {
+            closed = find(same, [](const Element& open) { return is(open.tag, TablePart); });
         } else {
-            closed = find(same, [](const Element& open) { return isSpecial(open.tag); });
+            closed = find(same, [](const Element& open) { return is(open.tag, Special); });
         }
         if (closed < 0)
             return;

@@ -15,8 +15,19 @@ namespace {
 constexpr int MinimumRankingRows = 22;
 const QString RankingTableMark = QStringLiteral("基金代码");
 
+// Gumbo's default options, except that parse errors are not recorded: nothing reads them, and a
+// malformed page would otherwise cost an allocation per error.
+GumboOptions parseOptions()
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return options;
+}
+
+const GumboOptions ParseOptions = parseOptions();
+
 struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&ParseOptions, output); }
 };
 
 bool isElement(const GumboNode* node, GumboTag tag)
@@ -32,8 +43,7 @@ const GumboVector& childrenOf(const GumboNode* node)
 
 bool hasChildren(const GumboNode* node)
 {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE ||
-           node->type == GUMBO_NODE_DOCUMENT;
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE || node->type == GUMBO_NODE_DOCUMENT;
 }
 
 // Every element with the tag, in document order. The walk keeps its own stack: a page may nest
@@ -176,7 +186,7 @@ RankingPage readRankingPage(const QString& pageText)
         return page;
     }
     const std::unique_ptr<GumboOutput, OutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())));
+        gumbo_parse_with_options(&ParseOptions, utf8.constData(), size_t(utf8.size())));
     if (!output)
         return page;
     page.title = titleOf(output->document);

@@ -124,6 +124,8 @@ void RankingPageSource::pageFetched(int index, const FetchedPage& fetched)
 
 void RankingPageSource::parse(int index, const FetchedPage& fetched)
 {
+    // Parsing has no measure of its progress: the bar shows that work goes on.
+    emit progressValue(0, 0);
     Page& page = m_pages[index];
     page.parsing = new QFutureWatcher<PageRows>(this);
     connect(page.parsing, &QFutureWatcherBase::finished, this, [this, index] {
