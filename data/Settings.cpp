@@ -49,6 +49,17 @@ QString downloaderFolderFor(const QString& executableFolder, const QString& inst
     return canonicalFolder(installPrefix + QLatin1Char('/') + QLatin1String(QUILLMERE_INSTALL_PROGRAMDIR));
 }
 
+// Any other name, or none, reads the pages with the service to fall back on, the choice that finds data
+// in the most cases.
+Settings::RankingSource rankingSourceNamed(const QString& name)
+{
+    if (name == QLatin1String("pages"))
+        return Settings::RankingSource::Pages;
+    if (name == QLatin1String("service"))
+        return Settings::RankingSource::Service;
+    return Settings::RankingSource::Auto;
+}
+
 } // namespace
 
 FolderLayout resolveFolderLayout(const QString& homeVariable, const QString& executableFolder,
@@ -112,6 +123,9 @@ Settings Settings::fromEnvironment()
     settings.rankingBaseUrl = QUrl(ranking.isEmpty() ? QString::fromLatin1(DefaultRankingBaseUrl) : ranking);
     const QString update = environment("QUILLMERE_UPDATE_URL");
     settings.updateServerUrl = QUrl(update.isEmpty() ? QString::fromLatin1(DefaultUpdateServerUrl) : update);
+    const QString service = environment("QUILLMERE_SERVICE_URL");
+    settings.serviceBaseUrl = QUrl(service.isEmpty() ? QString::fromLatin1(DefaultServiceBaseUrl) : service);
+    settings.rankingSource = rankingSourceNamed(environment("QUILLMERE_RANKING_SOURCE").toLower());
     return settings;
 }
 

@@ -1,8 +1,10 @@
 #include "DownloadRun.h"
 
 #include "Database.h"
+#include "FallbackRankingSource.h"
 #include "Prompt.h"
 #include "RankingPageSource.h"
+#include "RankingServiceSource.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -12,6 +14,19 @@ namespace {
 
 // The window shows the writing's progress this often; the writing itself never waits for it.
 constexpr int WriteProgressIntervalMs = 50;
+
+RankingSource* sourceOfSetting(const Settings& settings, Prompt& prompt)
+{
+    switch (settings.rankingSource) {
+    case Settings::RankingSource::Pages:
+        return new RankingPageSource(settings, prompt);
+    case Settings::RankingSource::Service:
+        return new RankingServiceSource(settings, prompt);
+    case Settings::RankingSource::Auto:
+        break;
+    }
+    return new FallbackRankingSource(settings, prompt);
+}
 
 } // namespace
 
@@ -30,7 +45,7 @@ DownloadRun::DownloadRun(Settings settings, Prompt& prompt, RankingSource* sourc
 }
 
 DownloadRun::DownloadRun(Settings settings, Prompt& prompt, QObject* parent)
-    : DownloadRun(settings, prompt, new RankingPageSource(settings, prompt), parent)
+    : DownloadRun(settings, prompt, sourceOfSetting(settings, prompt), parent)
 {}
 
 DownloadRun::~DownloadRun()

@@ -31,7 +31,8 @@ public:
 
     // Reads from source, which the run takes over.
     DownloadRun(Settings settings, Prompt& prompt, RankingSource* source, QObject* parent = nullptr);
-    // Reads the ranking site's pages.
+    // Reads the source the settings choose: the ranking pages, the ranking service, or the pages with
+    // the service to fall back on.
     DownloadRun(Settings settings, Prompt& prompt, QObject* parent = nullptr);
     ~DownloadRun() override;
 

@@ -12,8 +12,9 @@ struct FundSummaryRow {
     // The two star ratings; only open-end funds have them, closed-end rows leave them NULL.
     std::optional<QString> ernianxing;
     std::optional<QString> sannianxing;
-    QString xianping;
-    QString xiapuping;
+    // The risk and Sharpe evaluation texts; a source without them leaves them NULL.
+    std::optional<QString> xianping;
+    std::optional<QString> xiapuping;
     double unitvalue = 0;
     double jinnianrate = 0;
     double zhourate = 0;

@@ -2,16 +2,19 @@
 
 #include "FetchedPage.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // Fetches one page at a time without blocking the window. A transfer that stalls longer than the
-// timeout, a body larger than the cap, an HTTP error status and a redirect loop all end as a page
-// with an error, never as a partial body.
+// timeout, a body larger than the cap, an HTTP error status, a redirect loop and an address that is
+// not http or https all end as a page with an error, never as a partial body.
 class PageFetcher : public QObject
 {
     Q_OBJECT
@@ -29,8 +32,9 @@ public:
     void setTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
 
-    // Starts the request; finished() follows exactly once unless abort() is called first.
-    void fetch(const QUrl& url);
+    // Starts the request with these header fields besides Qt's own; finished() follows exactly once
+    // unless abort() is called first.
+    void fetch(const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers = {});
     void abort();
 
 signals:
@@ -45,4 +49,6 @@ private:
     int m_timeoutMs = TransferTimeoutMs;
     qint64 m_maximumBytes = MaximumPageBytes;
     bool m_tooBig = false;
+    // Tells a refusal still on its way whether its request was aborted or replaced meanwhile.
+    int m_requestNumber = 0;
 };

@@ -58,6 +58,7 @@ void RankingPageSource::start()
         return;
     m_running = true;
     m_read = {};
+    m_openEndUnavailable = false;
     m_nextToRead = 0;
     emit progressText(QStringLiteral("正在下载"));
     emit progressValue(0, 0);
@@ -69,6 +70,11 @@ void RankingPageSource::start()
         page.rows.reset();
         page.fetcher->fetch(m_settings.rankingBaseUrl.resolved(QUrl(layoutOfPage(i).path)));
     }
+}
+
+QString RankingPageSource::name() const
+{
+    return QStringLiteral("排行网页");
 }
 
 void RankingPageSource::cancel()
@@ -148,6 +154,8 @@ void RankingPageSource::readArrivedPages()
         const int index = m_nextToRead++;
         const RankingLayout& layout = layoutOfPage(index);
         const PageRows& page = *m_pages[index].rows;
+        if (index == 0)
+            m_openEndUnavailable = !page.refusal.isEmpty();
         Database db;
         if (layout.classifiesHeadings && page.refusal.isEmpty()) {
             if (!db.open(m_settings.databasePath(), m_settings.databaseKey)) {

@@ -30,6 +30,10 @@ public:
 
     void start() override;
     void cancel() override;
+    QString name() const override;
+    // Whether the last run's open-end page could not be fetched or held no ranking table, as opposed
+    // to a table whose changed headers the user refused.
+    bool openEndUnavailable() const { return m_openEndUnavailable; }
 
 private:
     struct Page {
@@ -55,4 +59,5 @@ private:
     int m_nextToRead = 0;
     bool m_running = false;
     bool m_reading = false;
+    bool m_openEndUnavailable = false;
 };

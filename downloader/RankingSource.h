@@ -20,6 +20,8 @@ public:
     // Stops at once; neither rowsRead() nor failed() follows. What was stored on the way (headings
     // the user classified) stays.
     virtual void cancel() = 0;
+    // How the user reads the source's name, such as "排行网页".
+    virtual QString name() const = 0;
 
 signals:
     void progressText(const QString& text);

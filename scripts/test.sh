@@ -26,3 +26,13 @@ cp tests/data/ranking/*.html tests/fuzz/seeds/* "$corpus"
 fuzz_options=(-dict=tests/fuzz/ranking_page.dict -rss_limit_mb=4096)
 build-fuzz/fuzz/fuzz_ranking_page -max_total_time=45 -max_len=4096 "${fuzz_options[@]}" "$corpus"
 build-fuzz/fuzz/fuzz_ranking_page -max_total_time=15 -max_len=20000 "${fuzz_options[@]}" "$corpus"
+
+# Fuzzes the reading of the ranking service's answers the same way, for a shorter time, starting from
+# the hand-made answers behind a first byte that picks the UTF-8 Content-Type.
+cmake --build build-fuzz --target fuzz_service_answer
+service_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$service_corpus"' EXIT
+for answer in tests/data/service/*.js; do
+    { printf '\001'; cat "$answer"; } > "$service_corpus/$(basename "$answer")"
+done
+build-fuzz/fuzz/fuzz_service_answer -max_total_time=30 -max_len=4096 -rss_limit_mb=4096 "$service_corpus"

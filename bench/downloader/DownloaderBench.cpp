@@ -13,6 +13,7 @@
 // --benchmark_filter=PageAtBodyCap.
 
 #include "Database.h"
+#include "PeakMemory.h"
 #include "HeadingClassifier.h"
 #include "PageFetcher.h"
 #include "PageRows.h"
@@ -33,7 +34,6 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -50,13 +50,6 @@ const Pages& pages()
 {
     static const Pages generated;
     return generated;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // Phase one of a run: both pages read into rows, headings classified on the connection.
@@ -118,8 +111,9 @@ void insertRaw(sqlite3* db, const QList<FundSummaryRow>& rows)
                        -1, &insert, nullptr);
     for (const FundSummaryRow& row : rows) {
         int index = 1;
-        for (const QString* text : {&row.code, &row.name, &row.xianping, &row.xiapuping}) {
-            const QByteArray utf8 = text->toUtf8();
+        for (const QString& text :
+             {row.code, row.name, row.xianping.value_or(QString()), row.xiapuping.value_or(QString())}) {
+            const QByteArray utf8 = text.toUtf8();
             sqlite3_bind_text(insert, index++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         }
         for (const double number :

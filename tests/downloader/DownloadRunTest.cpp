@@ -1,5 +1,6 @@
 #include "DownloadRun.h"
 #include "LocalHttpServer.h"
+#include "PreviousRun.h"
 #include "RankingPageSource.h"
 #include "RankingPages.h"
 #include "ScriptedPrompt.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString PreviousStamp = QStringLiteral("2026-01-01 10:00:00");
+const QString& PreviousStamp = PreviousRun::Stamp;
 
 QByteArray ok(const QByteArray& body)
 {
@@ -26,20 +27,13 @@ struct RunFixture {
         settings.rankingBaseUrl = server;
         source = new RankingPageSource(settings, prompt);
         run = std::make_unique<DownloadRun>(settings, prompt, source);
-        database.exec(QStringLiteral("delete from newguizongb"));
-        database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('000777','旧开放',2)"));
-        database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('500777','旧封闭',1)"));
-        database.exec(QStringLiteral("update banben set jijinshuju=?"), {PreviousStamp});
+        PreviousRun::store(database);
     }
 
     // Runs to the end; returns the total and the outcome.
     std::pair<int, DownloadRun::Outcome> runToEnd()
     {
-        QSignalSpy finished(run.get(), &DownloadRun::finished);
-        run->start();
-        if (!finished.wait(20000))
-            return {-1, DownloadRun::Outcome::Cancelled};
-        return {finished.first().at(0).toInt(), finished.first().at(1).value<DownloadRun::Outcome>()};
+        return PreviousRun::runToEnd(*run);
     }
 
     QStringList codes() const
