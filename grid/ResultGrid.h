@@ -53,18 +53,26 @@ public:
     // Makes the row current (0 clears the current row).
     void setCurrentGridRow(int gridRow);
 
+    // The header and every data row as shown: the shown texts in the current order, hidden columns left out.
+    QList<QStringList> shownRows() const;
+    // The header and the selected data rows, as shown.
+    QList<QStringList> selectedShownRows() const;
+
 signals:
     // Any mouse button pressed over the grid; gridRow is the row under the pointer (0 for the header).
     void pressedOnRow(int gridRow);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Ctrl+C copies the selected rows with the header as tab-separated text.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void flipSortDirection();
     void sortByHeader(int column);
     void pickRow(int gridRow, const QPoint& globalPosition);
     void popUpContextMenu(const QPoint& globalPosition);
+    QList<QStringList> shownRows(const QList<int>& modelRows) const;
 
     ResultModel* m_model;
     GridSortState m_ownSortState;
