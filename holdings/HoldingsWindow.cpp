@@ -53,6 +53,8 @@ void HoldingsWindow::reload()
                                                           : QStringLiteral("无")));
     fillResultGrid(m_grid, holdingsTable(*view));
     m_grid->setColumnWidthTwips(2, 1800);
+    m_grid->setColumnWidthTwips(10, 1400);
+    m_grid->setColumnWidthTwips(12, 1600);
     // The sums stay below the purchases however the grid is sorted, and carry no serial number.
     const int sumRows = int(view->funds.size()) + 1;
     m_grid->resultModel()->setPinnedRowCount(sumRows);

@@ -44,13 +44,15 @@ std::optional<QString> MessageBoxPrompt::input(const QString& text, const QStrin
 std::optional<QString> MessageBoxPrompt::saveFileName(const QString& title, const QString& proposedName,
                                                       const QString& filter)
 {
-    if (m_saveFolder.isEmpty())
-        m_saveFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (m_saveFolder.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        m_saveFolder = QDir(documents).exists() ? documents : QDir::homePath();
+    }
     QFileDialog box(parentWindow(), title.isEmpty() ? m_title : title, m_saveFolder, filter);
     box.setAcceptMode(QFileDialog::AcceptSave);
     box.setFileMode(QFileDialog::AnyFile);
     box.setDefaultSuffix(QFileInfo(proposedName).suffix());
-    box.selectFile(QDir(m_saveFolder).filePath(proposedName));
+    box.selectFile(proposedName);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = box.selectedFiles().constFirst();
