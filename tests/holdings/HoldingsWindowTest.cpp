@@ -5,6 +5,7 @@
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
 #include "TestWindowHost.h"
+#include "WindowTestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,10 +158,9 @@ private slots:
         QCOMPARE(fixture.session.selectedName, QStringLiteral("丙"));
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QStringList texts;
-        for (const QAction* action : menu->actions())
-            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts, (QStringList{"查看基金概况", "加入自选基金", "加入已购基金", "-", "刷新", "-", "导出到文件…"}));
+        QCOMPARE(menuEntries(menu),
+                 (QStringList{"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金", "kkjiaruyigou 加入已购基金", "-",
+                              "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…"}));
         menu->hide();
     }
 
