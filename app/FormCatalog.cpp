@@ -4,6 +4,7 @@
 #include "DailyQuotesWindow.h"
 #include "FormulaEditorWindow.h"
 #include "FundInfoWindow.h"
+#include "HoldingsWindow.h"
 #include "OtherMethodsWindow.h"
 #include "PurchasesWindow.h"
 #include "Screening4433Window.h"
@@ -32,5 +33,6 @@ FormCatalog quillmereForms()
         {QStringLiteral("Form15"), factory<FundInfoWindow>()},
         {QStringLiteral("Form17"), factory<OtherMethodsWindow>()},
         {QStringLiteral("Form20"), factory<AboutWindow>()},
+        {HoldingsFormName, factory<HoldingsWindow>()},
     };
 }

@@ -18,6 +18,11 @@ public:
     {
         return m_prompt.input(text, title, defaultText);
     }
+    std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
+                                        const QString& filter) override
+    {
+        return m_prompt.saveFileName(title, proposedName, filter);
+    }
 
     // Shows the held notices in the order they came, and forgets them.
     void showHeld()

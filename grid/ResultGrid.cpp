@@ -2,20 +2,25 @@
 
 #include "Look.h"
 #include "SessionValues.h"
+#include "TableText.h"
 #include "ValueText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new ResultModel(this))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setAlternatingRowColors(false);
@@ -69,6 +74,21 @@ void ResultGrid::setRowPick(SessionValues* session, PickColumns columns, QMenu* 
     m_contextMenu = contextMenu;
 }
 
+void ResultGrid::addGridAction(QAction* action)
+{
+    m_gridActions.append(action);
+}
+
+QList<QAction*> ResultGrid::gridActions() const
+{
+    QList<QAction*> actions;
+    for (const QPointer<QAction>& action : m_gridActions) {
+        if (action)
+            actions.append(action);
+    }
+    return actions;
+}
+
 void ResultGrid::setCurrentGridRow(int gridRow)
 {
     if (gridRow <= 0) {
@@ -77,6 +97,55 @@ void ResultGrid::setCurrentGridRow(int gridRow)
         return;
     }
     selectRow(gridRow - 1);
+}
+
+QList<QStringList> ResultGrid::shownRows() const
+{
+    QList<int> modelRows(m_model->rowCount());
+    std::iota(modelRows.begin(), modelRows.end(), 0);
+    return shownRows(modelRows);
+}
+
+QList<QStringList> ResultGrid::selectedShownRows() const
+{
+    QList<int> modelRows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        modelRows.append(index.row());
+    std::sort(modelRows.begin(), modelRows.end());
+    return shownRows(modelRows);
+}
+
+QList<QStringList> ResultGrid::shownRows(const QList<int>& modelRows) const
+{
+    QList<int> columns;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            columns.append(column);
+    }
+    const auto rowTexts = [this, &columns](int gridRow) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (const int column : columns)
+            texts.append(text(gridRow, column));
+        return texts;
+    };
+    QList<QStringList> rows;
+    rows.reserve(modelRows.size() + 1);
+    rows.append(rowTexts(0));
+    for (const int modelRow : modelRows)
+        rows.append(rowTexts(modelRow + 1));
+    return rows;
+}
+
+void ResultGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        if (selectionModel()->hasSelection())
+            QGuiApplication::clipboard()->setText(tabSeparatedText(selectedShownRows()));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event)
@@ -118,8 +187,43 @@ void ResultGrid::pickRow(int gridRow, const QPoint& globalPosition)
         if (m_pickColumns.purchaseId >= 0)
             m_session->selectedPurchaseId = qint64(leadingNumber(text(gridRow, m_pickColumns.purchaseId)));
     }
-    if (m_contextMenu)
-        m_contextMenu->popup(globalPosition);
+    popUpContextMenu(globalPosition);
+}
+
+void ResultGrid::popUpContextMenu(const QPoint& globalPosition)
+{
+    const QList<QAction*> own = gridActions();
+    if (!m_contextMenu) {
+        if (own.isEmpty())
+            return;
+        if (!m_ownMenu)
+            m_ownMenu = new QMenu(this);
+        m_ownMenu->clear();
+        m_ownMenu->addActions(own);
+        m_ownMenu->popup(globalPosition);
+        return;
+    }
+    if (!own.isEmpty()) {
+        // The window's menu is shown itself (it carries the window's skin and may serve several grids),
+        // so this grid's entries are lent to it while it is open and taken back when it closes.
+        if (!m_separator) {
+            m_separator = new QAction(this);
+            m_separator->setSeparator(true);
+        }
+        m_contextMenu->addAction(m_separator);
+        m_contextMenu->addActions(own);
+        connect(
+            m_contextMenu, &QMenu::aboutToHide, this,
+            [this, menu = m_contextMenu, lent = m_gridActions] {
+                menu->removeAction(m_separator);
+                for (const QPointer<QAction>& action : lent) {
+                    if (action)
+                        menu->removeAction(action);
+                }
+            },
+            Qt::SingleShotConnection);
+    }
+    m_contextMenu->popup(globalPosition);
 }
 
 void FillGrid(const QueryResult& result, ResultGrid* grid, int firstColumn)

@@ -2,9 +2,12 @@
 
 #include "ResultModel.h"
 
+#include <QList>
+#include <QPointer>
 #include <QTableView>
 
 class Database;
+class QAction;
 class QMenu;
 struct SessionValues;
 
@@ -22,7 +25,8 @@ struct PickColumns {
 
 // A result grid: header row, serial column, query columns. A left click anywhere flips the window's
 // sort direction; a click on the header row then sorts by the clicked column. A right click on a
-// data row selects it, stores the picked values and pops up the window's context menu.
+// data row selects it, stores the picked values and pops up the window's context menu followed by
+// the grid's own actions.
 class ResultGrid : public QTableView
 {
     Q_OBJECT
@@ -44,8 +48,18 @@ public:
     int contentWidth(int column) const;
     void setSortState(GridSortState* state) { m_sortState = state; }
     void setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu);
+    // Adds an entry that belongs to this grid rather than to its window: a right click on a data row
+    // shows it after the window's context menu and a separator, or alone when the window has none.
+    // The grid does not own the action; one destroyed before the grid simply drops out of the menu.
+    void addGridAction(QAction* action);
+    QList<QAction*> gridActions() const;
     // Makes the row current (0 clears the current row).
     void setCurrentGridRow(int gridRow);
+
+    // The header and every data row as shown: the shown texts in the current order, hidden columns left out.
+    QList<QStringList> shownRows() const;
+    // The header and the selected data rows, as shown.
+    QList<QStringList> selectedShownRows() const;
 
 signals:
     // Any mouse button pressed over the grid; gridRow is the row under the pointer (0 for the header).
@@ -53,12 +67,16 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Ctrl+C copies the selected rows with the header as tab-separated text.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fitColumnsToContents();
     void flipSortDirection();
     void sortByHeader(int column);
     void pickRow(int gridRow, const QPoint& globalPosition);
+    void popUpContextMenu(const QPoint& globalPosition);
+    QList<QStringList> shownRows(const QList<int>& modelRows) const;
 
     ResultModel* m_model;
     GridSortState m_ownSortState;
@@ -66,6 +84,10 @@ private:
     SessionValues* m_session = nullptr;
     PickColumns m_pickColumns;
     QMenu* m_contextMenu = nullptr;
+    QList<QPointer<QAction>> m_gridActions;
+    // The menu shown when the window has none; with a window menu the grid's actions are lent to it.
+    QMenu* m_ownMenu = nullptr;
+    QAction* m_separator = nullptr;
 };
 
 // Fills the grid from the result with the result's columns from firstColumn on (see ResultModel::fill).

@@ -38,8 +38,11 @@ public:
     void setRowBackground(int gridRow, const QColor& color);
 
     // Sorts the data rows by the column, whole rows moving: cells that read as numbers compare as
-    // numbers and come before cells that do not, which compare as text.
+    // numbers and come before cells that do not, which compare as text. Pinned rows stay where they are.
     void sortRows(int column, Qt::SortOrder order);
+    // Keeps the last `count` rows of the fill (such as a totals row) at the bottom through every sort,
+    // until the next fill.
+    void setPinnedRowCount(int count);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent) const override;
@@ -62,4 +65,5 @@ private:
     QList<Row> m_rows;
     // Display order: model row i shows m_rows[m_order[i]]. Sorting permutes this, not the rows.
     std::vector<int> m_order;
+    int m_pinnedRows = 0;
 };

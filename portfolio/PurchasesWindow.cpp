@@ -4,6 +4,7 @@
 #include "DropDownComboBox.h"
 #include "FundListActions.h"
 #include "FundProfileAction.h"
+#include "GridExport.h"
 #include "Look.h"
 #include "ProfitCalculator.h"
 #include "PurchaseBook.h"
@@ -88,10 +89,12 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     m_menu->addSeparator();
     addItem("kkjiaguanzhu", QStringLiteral("加入自选基金"), [this] { addPickedFundToWatchList(m_context); });
     addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { reloadList(); });
+    addItem("kkchicang", HoldingsCaption, [this] { m_context.host.openForm(HoldingsFormName); });
 
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     m_grid->setRowPick(&m_context.session, PickColumns{3, 4, 1}, m_menu);
+    addExportAction(m_grid, m_context.prompt);
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { pickDoubleClickedRow(index.row() + 1); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
@@ -131,6 +134,9 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     saveButton->setObjectName(QStringLiteral("Command1"));
     saveButton->setFixedWidth(twipsToPixels(900));
     connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
+    auto* holdingsButton = new QPushButton(HoldingsCaption, this);
+    holdingsButton->setObjectName(QStringLiteral("Command10"));
+    connect(holdingsButton, &QPushButton::clicked, this, [this] { m_context.host.openForm(HoldingsFormName); });
 
     auto* record = new QHBoxLayout;
     record->addWidget(makeLabel(QStringLiteral("基金代码"), this));
@@ -148,6 +154,7 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     record->addStretch(1);
     record->addWidget(calculateButton);
     record->addWidget(saveButton);
+    record->addWidget(holdingsButton);
 
     auto* note = makeLabel(
         QStringLiteral(

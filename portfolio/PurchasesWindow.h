@@ -14,6 +14,10 @@ class DropDownComboBox;
 class QLineEdit;
 class QMenu;
 
+// The window that values every purchase ("持仓收益"), opened by name: it lives in a library built after this one.
+inline const QString HoldingsFormName = QStringLiteral("FormHoldings");
+inline const QString HoldingsCaption = QStringLiteral("持仓收益");
+
 // "购买基金管理" (Form5): the purchase records above, the profit calculator below. A record copied into
 // the calculator (context menu or double-click) can be recomputed and saved back over itself; any other
 // save adds a purchase (after asking when the fund is not listed yet), so no save ever replaces the

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "FundContextMenu.h"
+#include "GridExport.h"
 #include "Look.h"
 #include "ScreeningButton.h"
 #include "StaleDataCheck.h"
@@ -145,6 +146,7 @@ void Screening4433Window::buildControls()
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+    addExportAction(m_grid, m_context.prompt);
 
     auto* right = new QVBoxLayout;
     right->addLayout(dateBar);

@@ -2,9 +2,11 @@
 #include "SessionValues.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -25,6 +27,14 @@ QPoint headerPoint(ResultGrid& grid, int column)
 QPoint rowPoint(ResultGrid& grid, int gridRow)
 {
     return grid.visualRect(grid.model()->index(gridRow - 1, 1)).center();
+}
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
 }
 
 QStringList column(ResultGrid& grid, int c)
@@ -235,6 +245,68 @@ private slots:
         QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 1);
         QTRY_VERIFY(menu.isVisible());
         menu.hide();
+    }
+
+    // A grid's own entries follow the window's menu; a second grid sharing that menu lends it only its own.
+    void rightClickShowsWindowMenuThenGridActions_data()
+    {
+        QTest::addColumn<bool>("windowMenu");
+        QTest::addColumn<int>("gridActionCount");
+        QTest::addColumn<bool>("destroyFirstAction");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("window menu, separator, grid actions")
+            << true << 2 << false << QStringList{"刷新", "-", "甲", "乙"};
+        QTest::newRow("no window menu: grid actions alone") << false << 2 << false << QStringList{"甲", "乙"};
+        QTest::newRow("window menu alone") << true << 0 << false << QStringList{"刷新"};
+        QTest::newRow("nothing to show") << false << 0 << false << QStringList{};
+        QTest::newRow("destroyed action drops out") << true << 2 << true << QStringList{"刷新", "-", "乙"};
+    }
+    void rightClickShowsWindowMenuThenGridActions()
+    {
+        QFETCH(bool, windowMenu);
+        QFETCH(int, gridActionCount);
+        QFETCH(bool, destroyFirstAction);
+        QFETCH(QStringList, shown);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* grid = new ResultGrid(&window);
+        auto* other = new ResultGrid(&window);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        QMenu menu(&window);
+        menu.addAction(QStringLiteral("刷新"));
+        SessionValues session;
+        grid->setRowPick(&session, PickColumns{}, windowMenu ? &menu : nullptr);
+        other->setRowPick(&session, PickColumns{}, windowMenu ? &menu : nullptr);
+        const QStringList names{QStringLiteral("甲"), QStringLiteral("乙")};
+        QList<QAction*> actions;
+        for (int i = 0; i < gridActionCount; ++i) {
+            actions.append(new QAction(names[i], grid));
+            grid->addGridAction(actions.last());
+        }
+        other->addGridAction(new QAction(QStringLiteral("丙"), other));
+        if (destroyFirstAction)
+            delete actions.takeFirst();
+        const QueryResult rows = result({QStringLiteral("code")}, {{QStringLiteral("1")}, {QStringLiteral("2")}});
+        FillGrid(rows, grid);
+        FillGrid(rows, other);
+        window.resize(600, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, rowPoint(*grid, 2));
+        if (shown.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(!QApplication::activePopupWidget());
+            return;
+        }
+        QMenu* popup = nullptr;
+        QTRY_VERIFY((popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(popup == &menu, windowMenu);
+        QCOMPARE(menuTexts(popup), shown);
+        popup->hide();
+        // The window's menu is its own again once closed.
+        QCOMPARE(menuTexts(&menu), QStringList{QStringLiteral("刷新")});
     }
 
     void pressOnAnyRowIsReported()

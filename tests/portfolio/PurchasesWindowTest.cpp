@@ -94,8 +94,22 @@ private slots:
         QStringList items;
         for (QAction* action : window.findChild<QMenu*>(QStringLiteral("kuaimenu"))->actions())
             items.append(action->isSeparator() ? QStringLiteral("-") : action->objectName() + ' ' + action->text());
-        QCOMPARE(items, (QStringList{"kkxianshi 显示于计算公式", "yigoushanchu 从已购基金删除", "-",
-                                     "kkgaikuang 查看基金概况", "-", "kkjiaguanzhu 加入自选基金", "kkshuaxikj 刷新"}));
+        QCOMPARE(items,
+                 (QStringList{"kkxianshi 显示于计算公式", "yigoushanchu 从已购基金删除", "-", "kkgaikuang 查看基金概况",
+                              "-", "kkjiaguanzhu 加入自选基金", "kkshuaxikj 刷新", "kkchicang 持仓收益"}));
+    }
+
+    // The holdings view opens from the button beside the calculator's and from the last menu entry.
+    void opensTheHoldingsView()
+    {
+        PortfolioFixture fixture;
+        QVERIFY(addPurchases(fixture));
+        PurchasesWindow window(fixture.context);
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("Command10"));
+        QCOMPARE(button->text(), QStringLiteral("持仓收益"));
+        button->click();
+        trigger(&window, "kkchicang");
+        QCOMPARE(fixture.host.opened, QStringList(2, QStringLiteral("FormHoldings")));
     }
 
     void openedForAFundCopiesTheFirstRecord()

@@ -9,17 +9,17 @@
 #include <functional>
 
 // A prompt for tests: records every box it was asked to show and answers from queues.
-// With an empty queue a question is answered Cancel and an input box is cancelled.
+// With an empty queue a question is answered Cancel and an input box or a save box is cancelled.
 class ScriptedPrompt : public Prompt
 {
 public:
-    enum class Kind { Notice, Question, Input };
+    enum class Kind { Notice, Question, Input, SaveFile };
     struct Shown {
         Kind kind;
         QString text;
         QString title;
         Icon icon = Icon::None;
-        // The text an input box offered.
+        // The text an input box offered; the filter of a save box.
         QString defaultText;
     };
 
@@ -42,6 +42,14 @@ public:
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     }
 
+    // A save box is recorded with the proposed file name as its text.
+    std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
+                                        const QString& filter) override
+    {
+        shown.append({Kind::SaveFile, proposedName, title, Icon::None, filter});
+        return saveFileAnswers.isEmpty() ? std::nullopt : saveFileAnswers.dequeue();
+    }
+
     QStringList texts() const
     {
         QStringList all;
@@ -56,4 +64,5 @@ public:
     QQueue<std::optional<QString>> inputAnswers;
     // Runs while a question or an input box waits for its answer, as the user's other work would.
     std::function<void()> whileAsking;
+    QQueue<std::optional<QString>> saveFileAnswers;
 };
