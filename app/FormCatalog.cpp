@@ -5,6 +5,7 @@
 #include "FormulaEditorWindow.h"
 #include "FundChartWindow.h"
 #include "FundInfoWindow.h"
+#include "HoldingsWindow.h"
 #include "OtherMethodsWindow.h"
 #include "PurchasesWindow.h"
 #include "Screening4433Window.h"
@@ -33,6 +34,7 @@ FormCatalog quillmereForms()
         {QStringLiteral("Form15"), factory<FundInfoWindow>()},
         {QStringLiteral("Form17"), factory<OtherMethodsWindow>()},
         {QStringLiteral("Form20"), factory<AboutWindow>()},
+        {HoldingsFormName, factory<HoldingsWindow>()},
         {FundChartFormName, factory<FundChartWindow>()},
     };
 }

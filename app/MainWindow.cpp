@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ListWindow.h"
 #include "Look.h"
 #include "MaintenanceCommands.h"
 #include "NetValueChartEntry.h"
@@ -41,6 +42,9 @@ MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session
     resize(twipsToPixels(14070), twipsToPixels(9900));
     m_workingArea->setObjectName(QStringLiteral("Form1"));
     m_workingArea->setBackground(palette().brush(QPalette::Dark));
+    // Every working window keeps its own placement: the purchased funds, opened while the maximised
+    // quotes window is active, keep their design size instead of being maximised too.
+    m_workingArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_workingArea);
 
     m_versionTimer = new QTimer(this);
@@ -144,7 +148,7 @@ QAction* MainWindow::addFormEntry(QWidget* container, const QString& caption, co
 
 void MainWindow::load()
 {
-    SkinWindow(this, m_context.settings.programFolder);
+    SkinWindow(this, m_context.settings.readOnlyFolder());
     m_lastState = (windowState() & Qt::WindowMinimized) ? 0 : 2;
     // Without a window manager a maximise request is ignored; the screen's size stands in for it.
     if (const QScreen* screen = this->screen())
@@ -169,7 +173,7 @@ WindowHost::Placement MainWindow::placementOf(const QString& form) const
 
 void MainWindow::hostWindow(QWidget* window, Placement placement)
 {
-    SkinWindow(window, m_context.settings.programFolder);
+    SkinWindow(window, m_context.settings.readOnlyFolder());
     addNetValueChartEntry(m_context, window);
     const QSize designSize = window->size();
     QMdiSubWindow* subWindow = m_workingArea->addSubWindow(window);
@@ -242,6 +246,15 @@ void MainWindow::showForm(const QString& name)
     }
 }
 
+void MainWindow::reloadForm(const QString& name)
+{
+    const auto open = windowsNamed(name);
+    for (QWidget* window : open) {
+        if (auto* list = dynamic_cast<ListWindow*>(window))
+            list->reloadList();
+    }
+}
+
 QWidget* MainWindow::openAnotherForm(const QString& name)
 {
     const auto factory = m_forms.constFind(name);
@@ -255,7 +268,7 @@ QWidget* MainWindow::openAnotherForm(const QString& name)
 void MainWindow::openHelp()
 {
     m_context.desktop.openUrl(
-        QUrl::fromLocalFile(m_context.settings.fileInProgramFolder(QStringLiteral("Quillmere帮助.html"))));
+        QUrl::fromLocalFile(m_context.settings.resourcePath(QStringLiteral("Quillmere帮助.html"))));
 }
 
 void MainWindow::announceNewVersion(const QString& downloadAddress)

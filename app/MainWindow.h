@@ -39,6 +39,7 @@ public:
     void closeFormByName(const QString& name) override;
     void openForm(const QString& name) override;
     void showForm(const QString& name) override;
+    void reloadForm(const QString& name) override;
     QWidget* openAnotherForm(const QString& name) override;
 
     // Hosted working windows and top-level windows with that objectName.

@@ -23,12 +23,17 @@ QuillmereApp::Outcome QuillmereApp::start()
     // and the main window only the splash is shown, and with the main window in the tray a closed
     // message box would otherwise be the last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // A stale lock of a copy that crashed is taken over; a live one means another copy runs.
-    m_instanceLock.setStaleLockTime(0);
-    if (!m_instanceLock.tryLock(0)) {
-        m_prompt.notice(QStringLiteral("上次运行还没有关闭！  "));
+    // The lock lies in the writable folder, which an installed copy makes on its first start.
+    if (const std::optional<QString> error = prepareWritableFolder(m_settings)) {
+        m_prompt.notice(*error);
         quitSoon();
-        return Outcome::SecondCopy;
+        return Outcome::ProgramFolderNotWritable;
+    }
+    const InstanceLock::Outcome lock = m_instanceLock.acquire();
+    if (lock != InstanceLock::Outcome::Held) {
+        m_prompt.notice(m_instanceLock.refusal());
+        quitSoon();
+        return lock == InstanceLock::Outcome::AnotherCopyRuns ? Outcome::SecondCopy : Outcome::ProgramFolderNotWritable;
     }
     Database db;
     if (!db.open(m_settings.databasePath(), m_settings.databaseKey)) {

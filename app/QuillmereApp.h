@@ -2,11 +2,11 @@
 
 #include "Desktop.h"
 #include "FormCatalog.h"
+#include "InstanceLock.h"
 #include "MessageBoxPrompt.h"
 #include "SessionValues.h"
 #include "Settings.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 
@@ -22,13 +22,15 @@ class QuillmereApp : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { SecondCopy, DatabaseUnusable, Tips, Splash };
+    enum class Outcome { SecondCopy, ProgramFolderNotWritable, DatabaseUnusable, Tips, Splash };
+    // Whether the program ends at once after this start, the user having been told why.
+    static bool endsAtOnce(Outcome outcome) { return outcome != Outcome::Tips && outcome != Outcome::Splash; }
 
     QuillmereApp(Settings settings, Prompt& prompt, Desktop& desktop, FormCatalog forms = quillmereForms());
     ~QuillmereApp() override;
 
-    // Runs the start-up steps and shows the first window. On SecondCopy and DatabaseUnusable the
-    // user has been told why and the event loop is asked to quit shortly.
+    // Runs the start-up steps and shows the first window. When the program ends at once (endsAtOnce)
+    // the user has been told why and the event loop is asked to quit shortly.
     Outcome start();
 
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
@@ -43,6 +45,6 @@ private:
     Desktop& m_desktop;
     FormCatalog m_forms;
     SessionValues m_session;
-    QLockFile m_instanceLock;
+    InstanceLock m_instanceLock;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,7 +19,8 @@
 
 TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_prompt(prompt), m_page(new QPlainTextEdit(this)),
-      m_pageCount(new QLabel(this)), m_dontShowAgain(new QCheckBox(QStringLiteral("以后不要再显示"), this))
+      m_pageCount(new QLabel(this)), m_dontShowAgain(new QCheckBox(QStringLiteral("以后不要再显示"), this)),
+      m_next(new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("下一条"), this))
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("用法先知道"));
@@ -28,7 +30,9 @@ TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent
 
     m_page->setObjectName(QStringLiteral("Text1"));
     m_page->setReadOnly(true);
-    m_page->setFont(QFont(SongTypeface, 10));
+    QFont pageFont(SongTypeface);
+    pageFont.setPointSizeF(10.5);
+    m_page->setFont(pageFont);
     auto* total = new QLabel(QStringLiteral("共"), this);
     total->setObjectName(QStringLiteral("Label1"));
     m_pageCount->setObjectName(QStringLiteral("Label2"));
@@ -38,12 +42,11 @@ TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent
         setLabelColor(label, LabelOrange);
     m_dontShowAgain->setObjectName(QStringLiteral("Check1"));
 
-    auto* next = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("下一条"), this);
-    next->setObjectName(QStringLiteral("Command1"));
-    next->setDefault(true);
+    m_next->setObjectName(QStringLiteral("Command1"));
+    m_next->setDefault(true);
     auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("Command2"));
-    connect(next, &QPushButton::clicked, this, &TipsWindow::nextPage);
+    connect(m_next, &QPushButton::clicked, this, &TipsWindow::nextPage);
     connect(close, &QPushButton::clicked, this, &TipsWindow::closeTips);
 
     auto* counter = new QHBoxLayout;
@@ -54,7 +57,7 @@ TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_dontShowAgain);
     buttons->addStretch();
-    buttons->addWidget(next);
+    buttons->addWidget(m_next);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(counter);
@@ -63,7 +66,7 @@ TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    SkinWindow(this, m_settings.programFolder);
+    SkinWindow(this, m_settings.readOnlyFolder());
     showFirstPage();
 }
 
@@ -111,6 +114,16 @@ void TipsWindow::closeTips()
 void TipsWindow::leave()
 {
     close();
+}
+
+void TipsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A plain window has no default button of its own, so Enter is passed to it here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_next->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TipsWindow::closeEvent(QCloseEvent* event)

@@ -9,6 +9,7 @@ class Prompt;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // "用法先知道": pages through the usage tips before the splash. Emits finished() when the user
 // leaves the tips; the window closes itself then.
@@ -26,6 +27,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter turns the page, as the default button "下一条" does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showFirstPage();
@@ -40,4 +43,5 @@ private:
     QPlainTextEdit* m_page;
     QLabel* m_pageCount;
     QCheckBox* m_dontShowAgain;
+    QPushButton* m_next;
 };

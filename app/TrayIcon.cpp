@@ -2,46 +2,16 @@
 
 #include "Look.h"
 
-#include <QFont>
+#include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QWidget>
-
-namespace {
-
-// The program has no icon file; a small drawn sign stands in wherever the window has no icon.
-QIcon drawnIcon()
-{
-    QIcon icon;
-    for (const int side : {16, 22, 32, 48}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(LabelOrange);
-        painter.drawRoundedRect(QRectF(0, 0, side, side), side / 5.0, side / 5.0);
-        QFont font(SongTypeface);
-        font.setPixelSize(side * 3 / 4);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(WindowBackColor);
-        painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("基"));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-} // namespace
 
 TrayIcon::TrayIcon(QWidget* window, QMenu* menu, std::function<int()> lastState, QSize normalSize, QObject* parent)
     : QObject(parent), m_window(window), m_lastState(std::move(lastState)), m_normalSize(normalSize),
       m_icon(new QSystemTrayIcon(this))
 {
     m_icon->setObjectName(QStringLiteral("trayIcon"));
-    m_icon->setIcon(window->windowIcon().isNull() ? drawnIcon() : window->windowIcon());
+    m_icon->setIcon(programIcon());
     m_icon->setContextMenu(menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
 }

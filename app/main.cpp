@@ -1,3 +1,4 @@
+#include "BrowserSandbox.h"
 #include "Desktop.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    startBrowserWithoutSandboxWhenRoot();
     QApplication application(argc, argv);
     MessageBoxPrompt prompt(QStringLiteral("Quillmere"));
     if (!prepareProgram(application, QStringLiteral("Quillmere"), prompt))
@@ -18,6 +20,5 @@ int main(int argc, char** argv)
     QuillmereApp app(std::move(settings), prompt, desktop);
     const QuillmereApp::Outcome outcome = app.start();
     const int status = application.exec();
-    return outcome == QuillmereApp::Outcome::SecondCopy || outcome == QuillmereApp::Outcome::DatabaseUnusable ? 1
-                                                                                                              : status;
+    return QuillmereApp::endsAtOnce(outcome) ? 1 : status;
 }

@@ -55,6 +55,24 @@ int bindAll(sqlite3_stmt* statement, const QVariantList& params)
     return SQLITE_OK;
 }
 
+// SQLite's own words for a lock that outlasted the busy timeout are English and tell the user nothing;
+// the lock is another program's write (Dravenor's summary, a restore) that ends shortly.
+QString errorOf(sqlite3* db)
+{
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QString::fromUtf8(DatabaseBusyText);
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The tables of the shipped database. A file without them is not this program's database, even when
+// SQLite opens it: an empty file opens as an empty database. Tables that later versions add to the
+// file themselves are not required here.
+const QStringList ShippedTables{QStringLiteral("banben"),       QStringLiteral("newguizongb"),
+                                QStringLiteral("guanzhub"),     QStringLiteral("goumaib"),
+                                QStringLiteral("quanzhongcan"), QStringLiteral("help"),
+                                QStringLiteral("shaijijinurl"), QStringLiteral("jijinleibie")};
+
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
@@ -126,7 +144,25 @@ bool Database::open(const QString& path, const QString& passphrase)
         return fail(QStringLiteral("找不到数据库文件：%1").arg(QDir::toNativeSeparators(path)));
     if (!file.isFile())
         return fail(QStringLiteral("数据库路径不是文件：%1").arg(QDir::toNativeSeparators(path)));
-    return openWith(path, passphrase, SQLITE_OPEN_READWRITE);
+    if (!openWith(path, passphrase, SQLITE_OPEN_READWRITE))
+        return false;
+    return checkTables();
+}
+
+bool Database::checkTables()
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < ShippedTables.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const auto found = query(
+        QStringLiteral("select count(*) from sqlite_master where type='table' and name in (%1)").arg(marks.join(u',')),
+        QVariantList(ShippedTables.begin(), ShippedTables.end()));
+    if (found && found->value(0, 0).toInt() == ShippedTables.size())
+        return true;
+    const QString reason = found ? QStringLiteral("文件不是本程序的数据库") : m_error;
+    m_failedOnContent = found.has_value();
+    close();
+    return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(m_path), reason));
 }
 
 bool Database::create(const QString& path, const QString& passphrase)
@@ -144,11 +180,15 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString reason = db ? errorOf(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     }
     m_db = db;
+    // The file keeps SQLite's rollback journal rather than WAL: Dravenor writes the summary in one short
+    // transaction that holds its cache until the commit, so a reader waits only for the commit (about a
+    // tenth of a second, once a day), while WAL would put two more files beside the database that a
+    // whole-file restore and the backups would have to carry along.
     sqlite3_busy_timeout(m_db, DatabaseBusyTimeoutMs);
     if (!passphrase.isEmpty()) {
         const QByteArray key = rawDatabaseKey(passphrase);
@@ -159,7 +199,7 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
         const int code = sqlite3_errcode(m_db);
         m_failedOnContent = code == SQLITE_NOTADB;
         const QString reason = code == SQLITE_NOTADB ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符")
-                                                     : QString::fromUtf8(sqlite3_errmsg(m_db));
+                                                     : errorOf(m_db);
         close();
         return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     }
@@ -175,7 +215,7 @@ std::optional<QueryResult> Database::query(const QString& sql, const QVariantLis
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        fail(errorOf(m_db));
         return std::nullopt;
     }
     Statement statement(raw);
@@ -188,7 +228,7 @@ std::optional<QueryResult> Database::query(const QString& sql, const QVariantLis
         return std::nullopt;
     }
     if (bindAll(raw, params) != SQLITE_OK) {
-        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        fail(errorOf(m_db));
         return std::nullopt;
     }
     QueryResult result;
@@ -201,7 +241,7 @@ std::optional<QueryResult> Database::query(const QString& sql, const QVariantLis
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            fail(errorOf(m_db));
             return std::nullopt;
         }
         QVariantList row;
@@ -227,7 +267,7 @@ std::optional<PreparedStatement> Database::prepare(const QString& sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
-        fail(raw ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("语句是空的"));
+        fail(raw ? errorOf(m_db) : QStringLiteral("语句是空的"));
         sqlite3_finalize(raw);
         return std::nullopt;
     }
@@ -268,7 +308,7 @@ bool PreparedStatement::run(const QVariantList& params)
     }
     sqlite3* db = sqlite3_db_handle(m_statement);
     if (bindAll(m_statement, params) != SQLITE_OK || sqlite3_step(m_statement) != SQLITE_DONE) {
-        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        m_error = errorOf(db);
         sqlite3_reset(m_statement);
         return false;
     }
@@ -280,12 +320,8 @@ bool Database::execScript(const QString& sql)
 {
     if (!m_db)
         return fail(QStringLiteral("数据库没有打开"));
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        m_error = QString::fromUtf8(message);
-        sqlite3_free(message);
-        return false;
-    }
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(errorOf(m_db));
     return true;
 }
 

@@ -69,7 +69,8 @@ public:
     // Opens an existing database file with the passphrase; an empty passphrase opens an unencrypted
     // file (used for comparisons only). A missing file is never created.
     // Returns false and sets errorString() (which names the file) when the file is missing,
-    // is not a database, or was encrypted with another key.
+    // is not a database, was encrypted with another key, or lacks the tables of the shipped database
+    // (an empty file, another program's database). A refused file is left byte for byte as it was.
     bool open(const QString& path, const QString& passphrase);
     // Creates a new, empty encrypted database file; fails when the file already exists.
     bool create(const QString& path, const QString& passphrase);
@@ -93,8 +94,8 @@ public:
     int changes() const;
     QString path() const { return m_path; }
     QString errorString() const { return m_error; }
-    // Whether the last open failed because the file is no database or was written with another key,
-    // as opposed to a missing file or one that another connection kept locked.
+    // Whether the last open failed because the file is no database of this program or was written with
+    // another key, as opposed to a missing file or one that another connection kept locked.
     bool openFailedOnContent() const { return m_failedOnContent; }
     sqlite3* handle() const { return m_db; }
 
@@ -103,6 +104,7 @@ public:
 
 private:
     bool openWith(const QString& path, const QString& passphrase, int flags);
+    bool checkTables();
     bool fail(const QString& message);
 
     sqlite3* m_db = nullptr;
@@ -113,3 +115,5 @@ private:
 
 // Milliseconds a connection waits for another connection's lock before giving up.
 inline constexpr int DatabaseBusyTimeoutMs = 10000;
+// errorString() when another connection's lock outlasted the busy timeout.
+inline constexpr const char* DatabaseBusyText = "数据正在更新，请稍后再试。";

@@ -1,35 +1,59 @@
 #include "DownloadRun.h"
 
 #include "Database.h"
-#include "HeadingClassifier.h"
-#include "PageFetcher.h"
+#include "FallbackRankingSource.h"
 #include "Prompt.h"
-#include "ValueText.h"
+#include "RankingPageSource.h"
+#include "RankingServiceSource.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-// The window repaints this often during an import; repainting after each of thousands of rows
-// would cost more than the import itself.
-constexpr qint64 RepaintIntervalMs = 50;
+// The window shows the writing's progress this often; the writing itself never waits for it.
+constexpr int WriteProgressIntervalMs = 50;
 
-const RankingLayout* layoutOfPage(qsizetype index)
+RankingSource* sourceOfSetting(const Settings& settings, Prompt& prompt)
 {
-    return index == 0 ? &RankingLayout::openEnd() : &RankingLayout::closedEnd();
+    switch (settings.rankingSource) {
+    case Settings::RankingSource::Pages:
+        return new RankingPageSource(settings, prompt);
+    case Settings::RankingSource::Service:
+        return new RankingServiceSource(settings, prompt);
+    case Settings::RankingSource::Auto:
+        break;
+    }
+    return new FallbackRankingSource(settings, prompt);
 }
 
 } // namespace
 
-DownloadRun::DownloadRun(Settings settings, Prompt& prompt, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_prompt(prompt), m_fetcher(new PageFetcher(this))
+DownloadRun::DownloadRun(Settings settings, Prompt& prompt, RankingSource* source, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_prompt(prompt), m_source(source),
+      m_writeProgress(new QTimer(this)), m_stopWriting(std::make_shared<std::atomic_bool>(false)),
+      m_rowsWritten(std::make_shared<std::atomic_int>(0))
 {
-    connect(m_fetcher, &PageFetcher::finished, this, &DownloadRun::pageArrived);
-    connect(m_fetcher, &PageFetcher::received, this, [this](qint64 bytes, qint64 total) {
-        // Progress in kilobytes keeps the numbers within int for any page below the size cap.
-        emit progressValue(int(bytes / 1024), total > 0 ? int(total / 1024) : 0);
-    });
+    m_source->setParent(this);
+    connect(m_source, &RankingSource::progressText, this, &DownloadRun::progressText);
+    connect(m_source, &RankingSource::progressValue, this, &DownloadRun::progressValue);
+    connect(m_source, &RankingSource::rowsRead, this, &DownloadRun::rowsRead);
+    connect(m_source, &RankingSource::failed, this, &DownloadRun::sourceFailed);
+    m_writeProgress->setInterval(WriteProgressIntervalMs);
+    connect(m_writeProgress, &QTimer::timeout, this, &DownloadRun::reportWriting);
+}
+
+DownloadRun::DownloadRun(Settings settings, Prompt& prompt, QObject* parent)
+    : DownloadRun(settings, prompt, sourceOfSetting(settings, prompt), parent)
+{}
+
+DownloadRun::~DownloadRun()
+{
+    if (m_writing) {
+        m_stopWriting->store(true);
+        m_writing->waitForFinished();
+    }
 }
 
 void DownloadRun::start()
@@ -38,10 +62,8 @@ void DownloadRun::start()
         return;
     m_running = true;
     m_cancelled = false;
-    m_pages.clear();
-    emit progressText(QStringLiteral("正在下载"));
-    emit progressValue(0, 0);
-    m_fetcher->fetch(m_settings.rankingBaseUrl.resolved(QUrl(RankingLayout::openEnd().path)));
+    m_rows = {};
+    m_source->start();
 }
 
 void DownloadRun::cancel()
@@ -49,74 +71,87 @@ void DownloadRun::cancel()
     if (!m_running)
         return;
     m_cancelled = true;
-    // While a page is on its way nothing has been written yet: the run ends here. During the import
-    // the next progress report stops it and the transaction is rolled back.
-    if (m_pages.size() < 2) {
-        m_fetcher->abort();
-        finish(0, Outcome::Cancelled);
-    }
-}
-
-void DownloadRun::pageArrived(const FetchedPage& page)
-{
-    m_pages.append(page);
-    if (m_pages.size() == 1) {
-        m_fetcher->fetch(m_settings.rankingBaseUrl.resolved(QUrl(RankingLayout::closedEnd().path)));
+    if (m_writing) {
+        m_stopWriting->store(true);
         return;
     }
-    importPages();
+    m_source->cancel();
+    finish(0, Outcome::Cancelled);
 }
 
-bool DownloadRun::importProgress(const QString& text, int done, int total)
+void DownloadRun::sourceFailed(const QString& message)
 {
-    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= RepaintIntervalMs || done == total) {
-        emit progressText(text);
-        emit progressValue(done, total);
-        QCoreApplication::processEvents();
-        m_sinceRepaint.restart();
-    }
-    return !m_cancelled;
+    m_prompt.notice(message);
+    finish(0, Outcome::Failed);
 }
 
-void DownloadRun::importPages()
+void DownloadRun::rowsRead(const SummaryRows& rows)
 {
-    Database db;
-    if (!db.open(m_settings.databasePath(), m_settings.databaseKey) || !db.transaction()) {
-        m_prompt.notice(db.errorString());
-        finish(0, Outcome::Failed);
+    // The screenings work on the open-end funds: without them nothing of the run is worth keeping.
+    if (!rows.openEnd || rows.openEnd->size() <= FailedRunMaximum) {
+        emit progressText(QStringLiteral("下载完成"));
+        finish(rows.count(), Outcome::Failed);
         return;
     }
-    HeadingClassifier classifier(db, m_prompt);
-    RankingImport import(db, m_prompt, classifier,
-                         [this](const QString& text, int done, int total) { return importProgress(text, done, total); });
-    int total = 0;
-    bool broken = false;
-    for (qsizetype i = 0; i < m_pages.size() && !broken; ++i) {
-        const ImportOutcome outcome = import.run(*layoutOfPage(i), m_pages.at(i));
-        total += outcome.count;
-        broken = outcome.broken;
-    }
+    m_rows = rows;
+    m_stopWriting->store(false);
+    m_rowsWritten->store(0);
+    m_writing = new QFutureWatcher<WriteOutcome>(this);
+    connect(m_writing, &QFutureWatcherBase::finished, this, &DownloadRun::written);
+    m_writing->setFuture(QtConcurrent::run(
+        [settings = m_settings, rows, stop = m_stopWriting, progress = m_rowsWritten]() -> WriteOutcome {
+            Database db;
+            if (!db.open(settings.databasePath(), settings.databaseKey))
+                return {SummaryWriter::Result::Failed, db.errorString()};
+            SummaryWriter writer(db, [&stop, &progress](int done, int) {
+                progress->store(done);
+                return !stop->load();
+            });
+            const SummaryWriter::Result result = writer.write(rows, QDateTime::currentDateTime());
+            return {result, writer.errorString()};
+        }));
+    m_writeProgress->start();
+    reportWriting();
+}
 
+void DownloadRun::reportWriting()
+{
+    const int done = m_rowsWritten->load();
+    const int total = m_rows.count();
+    const QList<FundSummaryRow>& open = *m_rows.openEnd;
+    const int index = std::min(done, total - 1);
+    const FundSummaryRow& current = index < open.size() ? open.at(index) : m_rows.closedEnd->at(index - open.size());
+    emit progressText(QStringLiteral("正在更新:") + current.name);
+    emit progressValue(done, total);
+}
+
+void DownloadRun::written()
+{
+    m_writeProgress->stop();
+    const WriteOutcome outcome = m_writing->result();
+    m_writing->deleteLater();
+    m_writing = nullptr;
+    const int total = m_rows.count();
     emit progressText(QStringLiteral("下载完成"));
-    if (!broken && !m_cancelled && total > FailedRunMaximum) {
-        const bool committed =
-            db.exec(QStringLiteral("update banben set  jijinshuju=?"), {recordDateTime(QDateTime::currentDateTime())}) &&
-            db.commit();
-        if (committed) {
-            finish(total, Outcome::Succeeded);
-            return;
-        }
-        m_prompt.notice(db.errorString());
+    switch (outcome.result) {
+    case SummaryWriter::Result::Written:
+        m_closedEndUpdated = m_rows.closedEnd.has_value();
+        emit progressValue(total, total);
+        finish(total, Outcome::Succeeded);
+        return;
+    case SummaryWriter::Result::Stopped:
+        finish(total, Outcome::Cancelled);
+        return;
+    case SummaryWriter::Result::Failed:
+        m_prompt.notice(outcome.error);
+        finish(total, m_cancelled ? Outcome::Cancelled : Outcome::Failed);
+        return;
     }
-    db.rollback();
-    if (!classifier.storeLearnedAgain())
-        m_prompt.notice(classifier.errorString());
-    finish(total, m_cancelled ? Outcome::Cancelled : Outcome::Failed);
 }
 
 void DownloadRun::finish(int total, Outcome outcome)
 {
     m_running = false;
-    m_pages.clear();
+    m_rows = {};
     emit finished(total, outcome);
 }

@@ -3,6 +3,7 @@
 #include "Desktop.h"
 #include "Look.h"
 #include "Prompt.h"
+#include "RankingSource.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -91,7 +92,11 @@ void DownloaderWindow::runFinished(int total, DownloadRun::Outcome outcome)
         return;
     }
     if (outcome == DownloadRun::Outcome::Succeeded) {
-        m_prompt.notice(QStringLiteral("基金评级汇总数据更新完成，更新基金数量：%1").arg(total));
+        QString report = QStringLiteral("基金评级汇总数据更新完成，更新基金数量：%1").arg(total) +
+                         QStringLiteral("\n数据来源：") + m_run->source()->name();
+        if (!m_run->closedEndUpdated())
+            report += QStringLiteral("\n封闭式基金排行网页没有下载成功，封闭式基金仍是上次的数据。");
+        m_prompt.notice(report);
         close();
         return;
     }

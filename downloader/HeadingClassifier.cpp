@@ -49,7 +49,6 @@ std::optional<int> HeadingClassifier::classify(const QString& heading)
     const int category = byKeyword ? *byKeyword : askCategory(heading);
     if (!store(heading, category))
         return std::nullopt;
-    m_learned.append({heading, category});
     return category;
 }
 
@@ -75,13 +74,4 @@ bool HeadingClassifier::store(const QString& heading, int category)
         return true;
     m_error = m_db.errorString();
     return false;
-}
-
-bool HeadingClassifier::storeLearnedAgain()
-{
-    for (const auto& [heading, category] : m_learned) {
-        if (!store(heading, category))
-            return false;
-    }
-    return true;
 }

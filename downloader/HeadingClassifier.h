@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 class Database;
 class Prompt;
@@ -12,7 +10,8 @@ class Prompt;
 // Turns a section heading of the open-end ranking table into a fund category: 1 stock funds,
 // 2 allocation and mixed funds, 3 bond and capital-protected funds, 4 money-market funds.
 // A heading is looked up among the learned fragments of jijinleibie; a new one is classified by
-// keywords or by asking the user, and then stored so that it is never asked again.
+// keywords or by asking the user, and then stored at once, in a statement of its own, so that it is
+// never asked again, later in the same run included, whatever becomes of the rest of the run.
 class HeadingClassifier
 {
 public:
@@ -21,12 +20,6 @@ public:
     // The heading's category; nullopt when the database failed (errorString() says why).
     std::optional<int> classify(const QString& heading);
     QString errorString() const { return m_error; }
-
-    // Headings stored by this classifier, in the order they were learned.
-    const QList<std::pair<QString, int>>& learned() const { return m_learned; }
-    // Stores the learned headings again, for when the transaction that stored them was rolled back;
-    // the user's answers are kept whatever becomes of the rest of the run.
-    bool storeLearnedAgain();
 
     // The category the keywords give, the last matching keyword deciding; nullopt when none occurs.
     static std::optional<int> categoryByKeywords(const QString& heading);
@@ -37,6 +30,5 @@ private:
 
     Database& m_db;
     Prompt& m_prompt;
-    QList<std::pair<QString, int>> m_learned;
     QString m_error;
 };

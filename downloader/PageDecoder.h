@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
-// Turns a ranking page's bytes into text. The charset comes from the Content-Type header, else from
-// a <meta> declaration near the top of the page, else GBK, the encoding of the Chinese fund sites.
-// An unknown charset name falls back to GBK as well; bytes that are invalid in the charset become
-// replacement characters rather than failing the page.
+// Turns a ranking page's bytes into text, choosing the encoding as a browser does: a byte-order mark,
+// else the charset of the Content-Type header, else a <meta charset> or <meta http-equiv=
+// "Content-Type" content="...charset=..."> near the top of the page, else GBK, the encoding of the
+// Chinese fund sites. Charsets named anywhere else (a <script charset>, a comment, a text) do not
+// count. GB2312 and GBK are read as GB18030, which contains both; an unknown charset name falls back
+// to GBK as well; bytes that are invalid in the charset become replacement characters rather than
+// failing the page.
 QString decodePage(const QByteArray& body, const QByteArray& contentType = {});
 
-// The charset named by a Content-Type value or found in the page's head; empty when none is named.
+// The charset, lower-cased, that the Content-Type value or the page's own <meta> declares, in that
+// order; empty when neither declares one.
 QByteArray declaredCharset(const QByteArray& body, const QByteArray& contentType);

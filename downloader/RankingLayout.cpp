@@ -1,21 +1,12 @@
 #include "RankingLayout.h"
 
+#include "RankingText.h"
+
 #include <algorithm>
 
 namespace {
 
-using Kind = RankingLayout::Kind;
-
-constexpr Kind T = Kind::Text;
-constexpr Kind N = Kind::Number;
-
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QLatin1Char(','));
-}
+using Row = FundSummaryRow;
 
 } // namespace
 
@@ -25,6 +16,25 @@ int RankingLayout::minimumCells() const
     for (const Cell& cell : cells)
         highest = std::max(highest, cell.index);
     return highest + 1;
+}
+
+FundSummaryRow RankingLayout::rowOf(const QStringList& texts, int category) const
+{
+    FundSummaryRow row;
+    for (const Cell& cell : cells) {
+        const QString& text = texts.at(cell.index);
+        std::visit(
+            [&row, &text](auto field) {
+                if constexpr (std::is_same_v<decltype(field), double Row::*>)
+                    row.*field = lenientNumber(text);
+                else
+                    row.*field = text;
+            },
+            cell.field);
+    }
+    row.leibie = category;
+    row.fengbi = fengbi;
+    return row;
 }
 
 // The open-end page has two star-rating columns, and no three-year column: the two-year figure
@@ -37,13 +47,24 @@ const RankingLayout& RankingLayout::openEnd()
          QStringLiteral("最近一周"), QStringLiteral("最近一月"), QStringLiteral("最近三月"), QStringLiteral("最近六月"),
          QStringLiteral("最近一年"), QStringLiteral("最近两年"), QStringLiteral("今年以来"), QStringLiteral("设立以来"),
          QStringLiteral("风险评价"), QStringLiteral("夏普比率")},
-        {{0, T}, {1, T}, {3, T}, {4, T}, {23, T}, {25, T}, {2, N}, {17, N}, {5, N}, {7, N}, {9, N}, {11, N},
-         {13, N}, {15, N}, {15, N}, {19, N}, {22, N}, {24, N}},
-        QStringLiteral("insert into newguizongb(code, name, ernianxing, sannianxing, xianping, xiapuping,unitvalue, "
-                       "jinnianrate,zhourate, yuerate, sanyuerate, liuyuerate, yinianrate, ernianrate, sannianrate, "
-                       "zongrate, fongxian, xiapu,leibie,fengbi) values(") +
-            placeholders(20) + QLatin1Char(')'),
-        QStringLiteral("delete from newguizongb"),
+        {{0, &Row::code},
+         {1, &Row::name},
+         {3, &Row::ernianxing},
+         {4, &Row::sannianxing},
+         {23, &Row::xianping},
+         {25, &Row::xiapuping},
+         {2, &Row::unitvalue},
+         {17, &Row::jinnianrate},
+         {5, &Row::zhourate},
+         {7, &Row::yuerate},
+         {9, &Row::sanyuerate},
+         {11, &Row::liuyuerate},
+         {13, &Row::yinianrate},
+         {15, &Row::ernianrate},
+         {15, &Row::sannianrate},
+         {19, &Row::zongrate},
+         {22, &Row::fongxian},
+         {24, &Row::xiapu}},
         true,
         1,
         2,
@@ -59,15 +80,24 @@ const RankingLayout& RankingLayout::closedEnd()
         QStringLiteral("/r/cxc.php"),
         {QStringLiteral("基金名称"), QStringLiteral("单位净值"), QStringLiteral("最近一周"), QStringLiteral("最近一月"),
          QStringLiteral("最近三月"), QStringLiteral("最近六月"), QStringLiteral("最近一年"), QStringLiteral("最近两年"),
-         QStringLiteral("今年以来"), QStringLiteral("设立以来"), QStringLiteral("风险评价"), QStringLiteral("夏普比率")},
-        {{0, T}, {1, T}, {21, T}, {23, T}, {2, N}, {15, N}, {3, N}, {5, N}, {7, N}, {9, N}, {11, N}, {13, N},
-         {17, N}, {17, N}, {20, N}, {22, N}},
-        QStringLiteral("insert into newguizongb(code, name,  xianping, xiapuping,unitvalue, jinnianrate,zhourate, "
-                       "yuerate, sanyuerate, liuyuerate, yinianrate, ernianrate, sannianrate, zongrate, fongxian, "
-                       "xiapu,leibie,fengbi) values(") +
-            placeholders(18) + QLatin1Char(')'),
-        // A run that keeps the open-end rows of an earlier run must not list the closed-end funds twice.
-        QStringLiteral("delete from newguizongb where fengbi=1"),
+         QStringLiteral("今年以来"), QStringLiteral("设立以来"), QStringLiteral("风险评价"),
+         QStringLiteral("夏普比率")},
+        {{0, &Row::code},
+         {1, &Row::name},
+         {21, &Row::xianping},
+         {23, &Row::xiapuping},
+         {2, &Row::unitvalue},
+         {15, &Row::jinnianrate},
+         {3, &Row::zhourate},
+         {5, &Row::yuerate},
+         {7, &Row::sanyuerate},
+         {9, &Row::liuyuerate},
+         {11, &Row::yinianrate},
+         {13, &Row::ernianrate},
+         {17, &Row::sannianrate},
+         {17, &Row::zongrate},
+         {20, &Row::fongxian},
+         {22, &Row::xiapu}},
         false,
         2,
         1,

@@ -1,28 +1,30 @@
 #pragma once
 
+#include "FundSummaryRow.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// Where a ranking page lives and how its table is read into the fund summary.
+#include <optional>
+#include <variant>
+
+// Where a ranking page lives and how its table's cells become fund summary rows.
 struct RankingLayout {
-    enum class Kind { Text, Number };
+    // The field of the row a cell fills: a text, a star rating (text that only open-end rows have)
+    // or a number read leniently.
+    using Field =
+        std::variant<QString FundSummaryRow::*, std::optional<QString> FundSummaryRow::*, double FundSummaryRow::*>;
     struct Cell {
         int index;
-        Kind kind;
+        Field field;
     };
 
     // Path of the page on the ranking site.
     QString path;
     // Texts the header cells 1, 2, ... must contain.
     QStringList expectedHeaders;
-    // Cells read into the insert's values, in the statement's column order; the category and the
-    // open/closed marker follow them.
     QList<Cell> cells;
-    // The insert of one fund row, every value bound.
-    QString insertSql;
-    // Removes the rows this import replaces before it inserts its own.
-    QString replaceSql;
     // Open-end tables are divided into sections whose headings give the funds' category; closed-end
     // funds all count as allocation funds.
     bool classifiesHeadings = false;
@@ -32,6 +34,8 @@ struct RankingLayout {
 
     // Cells a fund row needs: one past the highest cell read.
     int minimumCells() const;
+    // The row that the cells of a fund row give, category and open/closed marker included.
+    FundSummaryRow rowOf(const QStringList& cells, int category) const;
 
     static const RankingLayout& openEnd();
     static const RankingLayout& closedEnd();

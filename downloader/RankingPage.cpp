@@ -1,5 +1,6 @@
 #include "RankingPage.h"
 
+#include "NestingScan.h"
 #include "RankingText.h"
 
 #include <QByteArray>
@@ -14,8 +15,19 @@ namespace {
 constexpr int MinimumRankingRows = 22;
 const QString RankingTableMark = QStringLiteral("基金代码");
 
+// Gumbo's default options, except that parse errors are not recorded: nothing reads them, and a
+// malformed page would otherwise cost an allocation per error.
+GumboOptions parseOptions()
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return options;
+}
+
+const GumboOptions ParseOptions = parseOptions();
+
 struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&ParseOptions, output); }
 };
 
 bool isElement(const GumboNode* node, GumboTag tag)
@@ -31,8 +43,7 @@ const GumboVector& childrenOf(const GumboNode* node)
 
 bool hasChildren(const GumboNode* node)
 {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE ||
-           node->type == GUMBO_NODE_DOCUMENT;
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE || node->type == GUMBO_NODE_DOCUMENT;
 }
 
 // Every element with the tag, in document order. The walk keeps its own stack: a page may nest
@@ -169,9 +180,13 @@ QString titleOf(const GumboNode* root)
 RankingPage readRankingPage(const QString& pageText)
 {
     const QByteArray utf8 = pageText.toUtf8();
-    const std::unique_ptr<GumboOutput, OutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())));
     RankingPage page;
+    if (nestsDeeperThan(utf8, MaximumPageNesting)) {
+        page.refusal = QStringLiteral("网页的标签嵌套超过 %1 层，不像是基金排行网页。").arg(MaximumPageNesting);
+        return page;
+    }
+    const std::unique_ptr<GumboOutput, OutputDeleter> output(
+        gumbo_parse_with_options(&ParseOptions, utf8.constData(), size_t(utf8.size())));
     if (!output)
         return page;
     page.title = titleOf(output->document);

@@ -16,6 +16,8 @@ struct RankingPage {
     // The first table, in document order, with more than 21 rows whose first cell reads "基金代码";
     // nullopt when the page has none.
     std::optional<TableRows> rankingTable;
+    // Why the page was not parsed at all; empty when it was.
+    QString refusal;
 };
 
 // Parses the page text as a browser would (malformed markup included); scripts never run.

@@ -5,6 +5,7 @@
 #include "StartToken.h"
 
 #include <QApplication>
+#include <QLockFile>
 
 int main(int argc, char** argv)
 {
@@ -16,10 +17,15 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication application(argc, argv);
+    const Settings settings = Settings::fromEnvironment();
+    // A second copy ends at once; the lock of a copy that died is taken over.
+    QLockFile running(settings.downloaderLockPath());
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0))
+        return 0;
     MessageBoxPrompt prompt(QStringLiteral("提示信息"));
     if (!prepareProgram(application, QStringLiteral("Dravenor"), prompt))
         return 1;
-    const Settings settings = Settings::fromEnvironment();
     if (!prepareDatabase(settings, prompt))
         return 1;
     SystemDesktop desktop;

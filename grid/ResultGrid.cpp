@@ -2,18 +2,25 @@
 
 #include "Look.h"
 #include "SessionValues.h"
+#include "TableText.h"
 #include "ValueText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
+
+#include <algorithm>
+#include <numeric>
 
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new ResultModel(this))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setAlternatingRowColors(false);
@@ -24,6 +31,8 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new Result
     horizontalHeader()->setDefaultSectionSize(twipsToPixels(1200));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
+    // Connected after setModel, so the header has laid out the new columns when the widths are fitted.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ResultGrid::fitColumnsToContents);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
         emit pressedOnRow(0);
         flipSortDirection();
@@ -38,7 +47,24 @@ void ResultGrid::setColumnWidthTwips(int column, int twips)
         return;
     }
     setColumnHidden(column, false);
-    setColumnWidth(column, twipsToPixels(twips));
+    setColumnWidth(column, std::max(twipsToPixels(twips), contentWidth(column)));
+}
+
+int ResultGrid::contentWidth(int column) const
+{
+    int width = horizontalHeader()->sectionSizeHint(column);
+    const int row = m_model->widestRow(column);
+    if (row >= 0)
+        width = std::max(width, sizeHintForIndex(m_model->index(row, column)).width() + (showGrid() ? 1 : 0));
+    return width;
+}
+
+void ResultGrid::fitColumnsToContents()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            setColumnWidth(column, std::max(horizontalHeader()->defaultSectionSize(), contentWidth(column)));
+    }
 }
 
 void ResultGrid::setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu)
@@ -71,6 +97,55 @@ void ResultGrid::setCurrentGridRow(int gridRow)
         return;
     }
     selectRow(gridRow - 1);
+}
+
+QList<QStringList> ResultGrid::shownRows() const
+{
+    QList<int> modelRows(m_model->rowCount());
+    std::iota(modelRows.begin(), modelRows.end(), 0);
+    return shownRows(modelRows);
+}
+
+QList<QStringList> ResultGrid::selectedShownRows() const
+{
+    QList<int> modelRows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        modelRows.append(index.row());
+    std::sort(modelRows.begin(), modelRows.end());
+    return shownRows(modelRows);
+}
+
+QList<QStringList> ResultGrid::shownRows(const QList<int>& modelRows) const
+{
+    QList<int> columns;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            columns.append(column);
+    }
+    const auto rowTexts = [this, &columns](int gridRow) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (const int column : columns)
+            texts.append(text(gridRow, column));
+        return texts;
+    };
+    QList<QStringList> rows;
+    rows.reserve(modelRows.size() + 1);
+    rows.append(rowTexts(0));
+    for (const int modelRow : modelRows)
+        rows.append(rowTexts(modelRow + 1));
+    return rows;
+}
+
+void ResultGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        if (selectionModel()->hasSelection())
+            QGuiApplication::clipboard()->setText(tabSeparatedText(selectedShownRows()));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event)

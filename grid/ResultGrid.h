@@ -41,8 +41,11 @@ public:
     int gridRowCount() const { return m_model->gridRowCount(); }
     int gridColumnCount() const { return m_model->columnCount(); }
 
-    // A width of 0 hides the column.
+    // The least width of the column; it is drawn wider when its header or a cell needs more room, so no
+    // text is cut. A width of 0 hides the column.
     void setColumnWidthTwips(int column, int twips);
+    // The width the column needs to show its header and its widest cell whole.
+    int contentWidth(int column) const;
     void setSortState(GridSortState* state) { m_sortState = state; }
     void setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu);
     // Adds an entry that belongs to this grid rather than to its window: a right click on a data row
@@ -55,18 +58,27 @@ public:
     // Whether a right click stores the picked row's fund code into the session values.
     bool picksFundCode() const { return m_session && m_pickColumns.code >= 0; }
 
+    // The header and every data row as shown: the shown texts in the current order, hidden columns left out.
+    QList<QStringList> shownRows() const;
+    // The header and the selected data rows, as shown.
+    QList<QStringList> selectedShownRows() const;
+
 signals:
     // Any mouse button pressed over the grid; gridRow is the row under the pointer (0 for the header).
     void pressedOnRow(int gridRow);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Ctrl+C copies the selected rows with the header as tab-separated text.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void fitColumnsToContents();
     void flipSortDirection();
     void sortByHeader(int column);
     void pickRow(int gridRow, const QPoint& globalPosition);
     void popUpContextMenu(const QPoint& globalPosition);
+    QList<QStringList> shownRows(const QList<int>& modelRows) const;
 
     ResultModel* m_model;
     GridSortState m_ownSortState;

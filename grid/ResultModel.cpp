@@ -60,6 +60,7 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
     }
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
+    m_pinnedRows = 0;
     endResetModel();
 }
 
@@ -87,6 +88,27 @@ QString ResultModel::text(int gridRow, int column) const
     if (gridRow < 1 || gridRow > m_rows.size())
         return {};
     return rowAt(gridRow - 1).texts.at(column);
+}
+
+int ResultModel::widestRow(int column) const
+{
+    if (column < 0 || column >= m_headers.size())
+        return -1;
+    int widest = -1;
+    qsizetype widestRoom = -1;
+    for (int modelRow = 0; modelRow < int(m_order.size()); ++modelRow) {
+        const QString& text = rowAt(modelRow).texts.at(column);
+        if (text.size() * 2 <= widestRoom)
+            continue;
+        qsizetype room = 0;
+        for (const QChar c : text)
+            room += c.unicode() > 0xff ? 2 : 1;
+        if (room > widestRoom) {
+            widestRoom = room;
+            widest = modelRow;
+        }
+    }
+    return widest;
 }
 
 void ResultModel::setText(int gridRow, int column, const QString& text)
@@ -127,7 +149,8 @@ void ResultModel::setRowBackground(int gridRow, const QColor& color)
 
 void ResultModel::sortRows(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_headers.size() || m_rows.size() < 2)
+    const auto sortedEnd = m_order.end() - m_pinnedRows;
+    if (column < 0 || column >= m_headers.size() || sortedEnd - m_order.begin() < 2)
         return;
     // The column's keys side by side, indexed like m_rows, so the comparisons stay in cache.
     std::vector<double> keys;
@@ -152,9 +175,9 @@ void ResultModel::sortRows(int column, Qt::SortOrder order)
     if (!before.isEmpty())
         previousOrder = m_order;
     if (order == Qt::AscendingOrder)
-        std::stable_sort(m_order.begin(), m_order.end(), less);
+        std::stable_sort(m_order.begin(), sortedEnd, less);
     else
-        std::stable_sort(m_order.begin(), m_order.end(), [&less](int a, int b) { return less(b, a); });
+        std::stable_sort(m_order.begin(), sortedEnd, [&less](int a, int b) { return less(b, a); });
     if (!before.isEmpty()) {
         // Selections and current cells follow their rows.
         std::vector<int> newPosition(m_order.size());
@@ -167,6 +190,11 @@ void ResultModel::sortRows(int column, Qt::SortOrder order)
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultModel::setPinnedRowCount(int count)
+{
+    m_pinnedRows = std::clamp(count, 0, int(m_rows.size()));
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const

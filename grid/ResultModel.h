@@ -29,14 +29,20 @@ public:
     QString text(int gridRow, int column) const;
     void setText(int gridRow, int column, const QString& text);
     int gridRowCount() const { return int(m_rows.size()) + 1; }
+    // The model row whose cell in the column takes the most room: the longest text, a character beyond
+    // Latin-1 (a Chinese character, drawn about twice as wide) counting as two. -1 when there is no row.
+    int widestRow(int column) const;
     int columnCount() const { return int(m_headers.size()); }
 
     void setCellForeground(int gridRow, int column, const QColor& color);
     void setRowBackground(int gridRow, const QColor& color);
 
     // Sorts the data rows by the column, whole rows moving: cells that read as numbers compare as
-    // numbers and come before cells that do not, which compare as text.
+    // numbers and come before cells that do not, which compare as text. Pinned rows stay where they are.
     void sortRows(int column, Qt::SortOrder order);
+    // Keeps the last `count` rows of the fill (such as a totals row) at the bottom through every sort,
+    // until the next fill.
+    void setPinnedRowCount(int count);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent) const override;
@@ -59,4 +65,5 @@ private:
     QList<Row> m_rows;
     // Display order: model row i shows m_rows[m_order[i]]. Sorting permutes this, not the rows.
     std::vector<int> m_order;
+    int m_pinnedRows = 0;
 };

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Tables every fund database holds; a file without them is no backup of ours, however sound.
-const QStringList FundTables = {QStringLiteral("banben"), QStringLiteral("newguizongb")};
-
 QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -108,12 +105,6 @@ bool DatabaseBackup::openChecked(Database& db, const QString& file)
     const QString verdict = integrity->value(0, 0).toString();
     if (integrity->rowCount() != 1 || verdict != QLatin1String("ok"))
         return fail(QStringLiteral("%1 没有通过完整性检查：%2").arg(nativePath(file), verdict));
-    const auto tables = db.query(QStringLiteral("select name from sqlite_master where type='table' and name in (?,?)"),
-                                 {FundTables.at(0), FundTables.at(1)});
-    if (!tables)
-        return fail(db.errorString());
-    if (tables->rowCount() != FundTables.size())
-        return fail(QStringLiteral("%1 中没有基金数据表").arg(nativePath(file)));
     return true;
 }
 

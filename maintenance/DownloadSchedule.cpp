@@ -6,10 +6,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 DownloadSchedule::Outcome DownloadSchedule::launch(const QDateTime& now)
 {
     m_message.clear();
+    // The stamp is written only when a run ends, so it cannot tell that one is under way; its lock can.
+    QLockFile running(m_settings.downloaderLockPath());
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0))
+        return finish(Outcome::DownloadRunning, QStringLiteral("正在下载基金评级汇总数据，请等下载完成后再看。"));
+    running.unlock();
     Database db;
     if (!db.open(m_settings.databasePath(), m_settings.databaseKey))
         return finish(Outcome::Failed, db.errorString());
@@ -22,7 +29,7 @@ DownloadSchedule::Outcome DownloadSchedule::launch(const QDateTime& now)
     if (!isDue(*last, now))
         return finish(Outcome::AlreadyDownloadedToday, QStringLiteral("今天已下载过,不需要重复下载。"));
 
-    const QString program = downloaderPath(m_settings);
+    const QString program = m_settings.downloaderPath();
     if (!QFileInfo(program).isFile())
         return finish(Outcome::DownloaderMissing,
                       QStringLiteral("找不到数据下载程序：") + QDir::toNativeSeparators(program));
@@ -48,11 +55,6 @@ bool DownloadSchedule::isDue(const QDateTime& lastRun, const QDateTime& now)
     if (!lastRun.isValid())
         return true;
     return lastRun.date().daysTo(now.date()) >= 1;
-}
-
-QString DownloadSchedule::downloaderPath(const Settings& settings)
-{
-    return settings.fileInProgramFolder(QString::fromLatin1(DownloaderProgram));
 }
 
 QStringList DownloadSchedule::downloaderArguments()

@@ -17,12 +17,13 @@ class Desktop;
 class DownloadSchedule
 {
 public:
-    enum class Outcome { Started, AlreadyDownloadedToday, DownloaderMissing, StartFailed, Failed };
+    enum class Outcome { Started, DownloadRunning, AlreadyDownloadedToday, DownloaderMissing, StartFailed, Failed };
 
     DownloadSchedule(Settings settings, Desktop& desktop) : m_settings(std::move(settings)), m_desktop(desktop) {}
 
-    // Reads the stamp of the last run and, when at least one calendar day has begun since then (`now` is
-    // the current local time), starts the downloader with its token. message() holds what the user is told;
+    // Unless a downloader is running already (it holds its lock), reads the stamp of the last run and,
+    // when at least one calendar day has begun since then (`now` is the current local time), starts the
+    // downloader with its token. message() holds what the user is told;
     // it is empty only after Started.
     Outcome launch(const QDateTime& now);
     QString message() const { return m_message; }
@@ -34,8 +35,7 @@ public:
     // counted, are at least one. Always true without a last run; false for a stamp that lies in the future.
     static bool isDue(const QDateTime& lastRun, const QDateTime& now);
 
-    // The downloader's program file in the program folder, and the token it starts only with.
-    static QString downloaderPath(const Settings& settings);
+    // The token the downloader starts only with.
     static QStringList downloaderArguments();
 
 private:

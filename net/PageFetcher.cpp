@@ -3,26 +3,33 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 PageFetcher::PageFetcher(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-void PageFetcher::fetch(const QUrl& url)
+void PageFetcher::fetch(const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers)
 {
     abort();
     m_tooBig = false;
-    // A setting pointing at a file or another protocol must not make the program read from it.
+    // Qt would read file:, data: and qrc: addresses as well; a ranking comes from a web server only.
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        FetchedPage refused;
-        refused.error = QStringLiteral("只能从 http 或 https 地址下载：%1").arg(url.toString());
-        QMetaObject::invokeMethod(
-            this, [this, refused] { emit finished(refused); }, Qt::QueuedConnection);
+        const int refused = ++m_requestNumber;
+        QTimer::singleShot(0, this, [this, refused, url] {
+            if (refused != m_requestNumber)
+                return;
+            FetchedPage page;
+            page.error = QStringLiteral("只能从 http 或 https 地址下载：%1").arg(url.toDisplayString());
+            emit finished(page);
+        });
         return;
     }
     QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     request.setTransferTimeout(m_timeoutMs);
     request.setMaximumRedirectsAllowed(MaximumRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -41,6 +48,7 @@ void PageFetcher::fetch(const QUrl& url)
 
 void PageFetcher::abort()
 {
+    ++m_requestNumber;
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);

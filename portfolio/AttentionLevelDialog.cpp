@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Look.h"
+#include "SkinWindow.h"
 #include "WatchList.h"
 
 #include <QComboBox>
@@ -39,6 +40,7 @@ AttentionLevelDialog::AttentionLevelDialog(AppContext& context, const QString& c
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addLayout(row);
+    SkinWindow(this, context.settings.programFolder);
 }
 
 void AttentionLevelDialog::saveLevel()

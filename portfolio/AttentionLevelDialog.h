@@ -5,8 +5,9 @@
 struct AppContext;
 class QComboBox;
 
-// "修改关注程度" (Form13): a small top-level dialog that sets the attention level of one watched fund.
-// The fund is the one it was opened for, so a pick made elsewhere while it is open changes nothing here.
+// "修改关注程度" (Form13): a small skinned dialog, a window of its own, that sets the attention level of one
+// watched fund. The fund is the one it was opened for, so a pick made elsewhere while it is open, or a
+// reload of the watch list, changes nothing here. It deletes itself when closed.
 class AttentionLevelDialog : public QDialog
 {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
+#include "Database.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -23,9 +23,10 @@ struct CalculatorTexts {
     QString day;             // Combo3
 };
 
-// The calculator after copying the purchase record `purchaseId` into it from the purchase grid's rows
-// (each row its displayed texts, columns 0 to 10: serial, ID, date, code, name, amount, subscription fee,
-// redemption fee, buy value, sell value, profit). The date boxes get plain numbers (3, not 03) and keep
-// their texts when the row's date is not a date. nullopt when no row has that ID.
-std::optional<CalculatorTexts> copyPurchaseIntoCalculator(const CalculatorTexts& current,
-                                                          const QList<QStringList>& gridRows, qint64 purchaseId);
+// The calculator after copying the purchase record `purchaseId` into it from the purchase list as
+// PurchaseBook::rows() reads it. Numbers are copied as stored, in plain decimal text of at most 15
+// significant digits (a unit value of 1.2345 stays 1.2345, whatever the grid shows), so recomputing and
+// saving never rounds them. The date boxes get plain numbers (3, not 03) and keep their texts when the
+// record's date is not a date. nullopt when no record has that ID.
+std::optional<CalculatorTexts> copyPurchaseIntoCalculator(const CalculatorTexts& current, const QueryResult& records,
+                                                          qint64 purchaseId);

@@ -9,6 +9,8 @@ namespace
 using Outcome = FundListAdder::Outcome;
 using Policy = FundListAdder::UnknownCodePolicy;
 
+const QString WatchListForm = QStringLiteral("Form2");
+const QString PurchasesForm = QStringLiteral("Form5");
 const QString NothingPicked = QStringLiteral("请选中基金");
 const QString AlreadyWatched = QStringLiteral("在自选列表中已存在!");
 const QString AlreadyPurchased = QStringLiteral("在购买列表中已存在!");
@@ -42,6 +44,20 @@ std::optional<QString> pickedCode(const AppContext& context)
     return code;
 }
 
+// An open watch list shows the new fund at once, not only after its next refresh.
+void announceWatchListAdd(const AppContext& context, const QString& message)
+{
+    context.host.reloadForm(WatchListForm);
+    context.prompt.notice(message);
+}
+
+// An open purchased-funds window lists the new record, as a newly opened one does, when it comes to the front.
+void showPurchasesWithNewRecord(const AppContext& context)
+{
+    context.host.reloadForm(PurchasesForm);
+    context.host.showForm(PurchasesForm);
+}
+
 } // namespace
 
 void addPickedFundToWatchList(const AppContext& context, QDate today)
@@ -55,7 +71,7 @@ void addPickedFundToWatchList(const AppContext& context, QDate today)
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        context.prompt.notice(PickedFundAdded);
+        announceWatchListAdd(context, PickedFundAdded);
 }
 
 void addPickedFundToPurchases(const AppContext& context, QDate today)
@@ -69,7 +85,7 @@ void addPickedFundToPurchases(const AppContext& context, QDate today)
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
     else if (outcome == Outcome::Added)
-        context.host.showForm(QStringLiteral("Form5"));
+        showPurchasesWithNewRecord(context);
 }
 
 void addCodeToWatchList(const AppContext& context, const QString& code, QDate today)
@@ -82,7 +98,7 @@ void addCodeToWatchList(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        context.prompt.notice(TypedCodeWatched);
+        announceWatchListAdd(context, TypedCodeWatched);
 }
 
 void addCodeToPurchases(const AppContext& context, const QString& code, QDate today)

@@ -14,14 +14,24 @@ ProfitInput ProfitInput::fromTexts(const CalculatorTexts& texts)
     return input;
 }
 
+double sharesBought(double amount, double subscriptionFee, double buyValue)
+{
+    const double afterSubscription = 1 - subscriptionFee / 100;
+    return amount * afterSubscription / buyValue;
+}
+
+double redemptionValue(double shares, double unitValue, double redemptionFee)
+{
+    const double redeemed = shares * unitValue;
+    return redeemed - redeemed * redemptionFee / 100;
+}
+
 ProfitOutcome calculateProfit(const ProfitInput& input)
 {
     if (input.amountAgain != input.amount)
         return {false, 0, AmountsDiffer};
     if (input.buyValue == 0)
         return {false, 0, PurchaseValueZero};
-    const double afterSubscription = 1 - input.subscriptionFee / 100;
-    const double redeemed = input.amount * afterSubscription / input.buyValue * input.sellValue;
-    const double afterRedemption = redeemed - redeemed * input.redemptionFee / 100;
-    return {true, afterRedemption - input.amount, QString()};
+    const double shares = sharesBought(input.amount, input.subscriptionFee, input.buyValue);
+    return {true, redemptionValue(shares, input.sellValue, input.redemptionFee) - input.amount, QString()};
 }

@@ -25,6 +25,12 @@ struct ProfitOutcome {
     QString refusal;
 };
 
+// The fee rule of the calculator, shared by everything that values a purchase. Fees are percentages.
+// The shares that `amount` buys at the unit value after the subscription fee; buyValue must not be 0.
+double sharesBought(double amount, double subscriptionFee, double buyValue);
+// What the shares fetch at the unit value after the redemption fee.
+double redemptionValue(double shares, double unitValue, double redemptionFee);
+
 // Refuses when the sixth blank does not repeat the amount, or when the purchase-day value is 0.
 ProfitOutcome calculateProfit(const ProfitInput& input);
 

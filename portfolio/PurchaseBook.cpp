@@ -25,6 +25,24 @@ std::optional<bool> PurchaseBook::isCodeListed(const QString& code)
     return !found->isEmpty();
 }
 
+std::optional<PurchaseSaving> PurchaseBook::savingOf(const QString& code, std::optional<qint64> filledFrom)
+{
+    m_error.clear();
+    if (filledFrom) {
+        const auto filled = m_db.query(QStringLiteral("select code  FROM goumaib where rowid=?"), {*filledFrom});
+        if (!filled) {
+            fail();
+            return std::nullopt;
+        }
+        if (!filled->isEmpty() && filled->value(0, 0).toString() == code)
+            return PurchaseSaving::UpdateRecord;
+    }
+    const std::optional<bool> listed = isCodeListed(code);
+    if (!listed)
+        return std::nullopt;
+    return *listed ? PurchaseSaving::AddPurchase : PurchaseSaving::AddAfterConfirming;
+}
+
 std::optional<qint64> PurchaseBook::insert(const PurchaseRecord& record)
 {
     m_error.clear();

@@ -45,10 +45,10 @@ std::optional<int> wholeNumber(const QString& text)
 
 } // namespace
 
-QStringList purchaseYearList()
+QStringList purchaseYearList(QDate today)
 {
     QStringList years;
-    for (int year = 1994; year <= 2020; ++year)
+    for (int year = 1994; year <= today.year(); ++year)
         years.append(QString::number(year));
     return years;
 }
@@ -59,6 +59,12 @@ QStringList purchaseMonthList()
     for (int month = 1; month <= 12; ++month)
         months.append(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
     return months;
+}
+
+DateBoxTexts dateBoxTexts(QDate date)
+{
+    return {QString::number(date.year()), QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')),
+            QString::number(date.day())};
 }
 
 QStringList dayListForMonth(const QString& monthText)

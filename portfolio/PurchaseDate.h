@@ -8,9 +8,18 @@
 
 // The purchase date as the calculator's year, month and day boxes hold it.
 
-// The year box's list, "1994" to "2020", and the month box's list, "01" to "12".
-QStringList purchaseYearList();
+// The year box's list, "1994" to the year of `today`, and the month box's list, "01" to "12".
+QStringList purchaseYearList(QDate today);
 QStringList purchaseMonthList();
+
+// The texts the three boxes start with: the year, the two-digit month as the month list offers it, and the
+// day as the day list offers it (2026-03-07 gives "2026", "03", "7").
+struct DateBoxTexts {
+    QString year;
+    QString month;
+    QString day;
+};
+DateBoxTexts dateBoxTexts(QDate date);
 
 // The days offered for the month in the month box, as plain numbers: "1" to "31", "1" to "28" for February
 // in every year, "1" to "30" for April, June, September and November; none when the box holds no month.

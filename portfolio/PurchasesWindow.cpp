@@ -4,6 +4,7 @@
 #include "DropDownComboBox.h"
 #include "FundListActions.h"
 #include "FundProfileAction.h"
+#include "GridExport.h"
 #include "Look.h"
 #include "ProfitCalculator.h"
 #include "PurchaseBook.h"
@@ -56,7 +57,7 @@ DropDownComboBox* makeDateBox(const QString& name, int widthTwips, const QString
 
 } // namespace
 
-PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
+PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
       m_menu(new QMenu(QStringLiteral("快捷菜单"), this)), m_amount(makeBox(QStringLiteral("Text1"), 1000, this)),
       m_subscriptionFee(makeBox(QStringLiteral("Text2"), 1000, this)),
@@ -66,14 +67,14 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
       m_amountAgain(makeBox(QStringLiteral("Text6"), 1000, this)),
       m_profit(makeBox(QStringLiteral("Text7"), 1000, this)), m_code(makeBox(QStringLiteral("Text8"), 1000, this)),
       m_name(makeBox(QStringLiteral("Text9"), 1800, this)),
-      m_year(makeDateBox(QStringLiteral("Combo1"), 1000, purchaseYearList(), QStringLiteral("2007"), this)),
-      m_month(makeDateBox(QStringLiteral("Combo2"), 800, purchaseMonthList(), QStringLiteral("01"), this)),
-      m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, QStringLiteral("01"), this))
+      m_year(makeDateBox(QStringLiteral("Combo1"), 1000, purchaseYearList(today), dateBoxTexts(today).year, this)),
+      m_month(makeDateBox(QStringLiteral("Combo2"), 800, purchaseMonthList(), dateBoxTexts(today).month, this)),
+      m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, dateBoxTexts(today).day, this))
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("购买基金管理"));
     applyWindowBackColor(this);
-    resize(twipsToPixels(11700), twipsToPixels(7800));
+    resize(twipsToPixels(11910), twipsToPixels(8085));
 
     m_menu->setObjectName(QStringLiteral("kuaimenu"));
     const auto addItem = [this](const char* name, const QString& caption, auto handler) {
@@ -88,10 +89,12 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
     m_menu->addSeparator();
     addItem("kkjiaguanzhu", QStringLiteral("加入自选基金"), [this] { addPickedFundToWatchList(m_context); });
     addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { reloadList(); });
+    addItem("kkchicang", HoldingsCaption, [this] { m_context.host.openForm(HoldingsFormName); });
 
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     m_grid->setRowPick(&m_context.session, PickColumns{3, 4, 1}, m_menu);
+    addExportAction(m_grid, m_context.prompt);
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { pickDoubleClickedRow(index.row() + 1); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
@@ -131,6 +134,9 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
     saveButton->setObjectName(QStringLiteral("Command1"));
     saveButton->setFixedWidth(twipsToPixels(900));
     connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
+    auto* holdingsButton = new QPushButton(HoldingsCaption, this);
+    holdingsButton->setObjectName(QStringLiteral("Command10"));
+    connect(holdingsButton, &QPushButton::clicked, this, [this] { m_context.host.openForm(HoldingsFormName); });
 
     auto* record = new QHBoxLayout;
     record->addWidget(makeLabel(QStringLiteral("基金代码"), this));
@@ -148,6 +154,7 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QWidget* parent)
     record->addStretch(1);
     record->addWidget(calculateButton);
     record->addWidget(saveButton);
+    record->addWidget(holdingsButton);
 
     auto* note = makeLabel(
         QStringLiteral(
@@ -179,6 +186,7 @@ void PurchasesWindow::reloadList()
         return;
     }
     db->close();
+    m_records = *rows;
     if (rows->isEmpty()) {
         m_grid->resultModel()->clearTexts();
     } else {
@@ -221,16 +229,12 @@ void PurchasesWindow::showInCalculator(const CalculatorTexts& texts)
 
 void PurchasesWindow::copySelectedIntoCalculator()
 {
-    QList<QStringList> rows;
-    for (int gridRow = 1; gridRow < m_grid->gridRowCount(); ++gridRow) {
-        QStringList cells;
-        for (int column = 0; column < m_grid->gridColumnCount(); ++column)
-            cells.append(m_grid->text(gridRow, column));
-        rows.append(cells);
-    }
-    const auto texts = copyPurchaseIntoCalculator(calculatorTexts(), rows, m_context.session.selectedPurchaseId);
-    if (texts)
-        showInCalculator(*texts);
+    const qint64 purchaseId = m_context.session.selectedPurchaseId;
+    const auto texts = copyPurchaseIntoCalculator(calculatorTexts(), m_records, purchaseId);
+    if (!texts)
+        return;
+    showInCalculator(*texts);
+    m_filledFrom = purchaseId;
 }
 
 void PurchasesWindow::pickDoubleClickedRow(int gridRow)
@@ -263,21 +267,27 @@ void PurchasesWindow::save()
     if (!db)
         return;
     PurchaseBook book(*db);
-    const std::optional<bool> listed = book.isCodeListed(record->code);
-    if (!listed) {
+    const std::optional<PurchaseSaving> saving = book.savingOf(record->code, m_filledFrom);
+    if (!saving) {
         m_context.prompt.notice(book.errorString());
         return;
     }
-    if (!*listed) {
-        if (m_context.prompt.question(QStringLiteral("该代码在购买列表中不存在，添加吗？")) && !book.insert(*record)) {
+    if (*saving == PurchaseSaving::UpdateRecord) {
+        if (!book.update(*m_filledFrom, *record)) {
+            m_context.prompt.notice(book.errorString());
+            db->close();
+            reloadList();
+            return;
+        }
+    } else if (*saving == PurchaseSaving::AddPurchase ||
+               m_context.prompt.question(QStringLiteral("该代码在购买列表中不存在，添加吗？"))) {
+        if (!book.insert(*record)) {
             m_context.prompt.notice(book.errorString());
             return;
         }
-    } else if (!book.update(m_context.session.selectedPurchaseId, *record)) {
-        m_context.prompt.notice(book.errorString());
-        db->close();
-        reloadList();
-        return;
+        // Typed figures saved again are another purchase: a user entering purchases one after the other
+        // must never lose the one saved before. A record is changed only once it was copied in.
+        m_filledFrom.reset();
     }
     db->close();
     m_context.prompt.notice(QStringLiteral("保存完毕。"));

@@ -1,28 +1,37 @@
 #pragma once
 
 #include "CalculatorTexts.h"
+#include "ListWindow.h"
 #include "ResultGrid.h"
 
+#include <QDate>
 #include <QWidget>
+
+#include <optional>
 
 struct AppContext;
 class DropDownComboBox;
 class QLineEdit;
 class QMenu;
 
+// The window that values every purchase ("持仓收益"), opened by name: it lives in a library built after this one.
+inline const QString HoldingsFormName = QStringLiteral("FormHoldings");
+inline const QString HoldingsCaption = QStringLiteral("持仓收益");
+
 // "购买基金管理" (Form5): the purchase records above, the profit calculator below. A record copied into
-// the calculator (context menu or double-click) can be recomputed and saved back; saving a code that is not
-// listed adds a record after asking.
-class PurchasesWindow : public QWidget
+// the calculator (context menu or double-click) can be recomputed and saved back over itself; any other
+// save adds a purchase (after asking when the fund is not listed yet), so no save ever replaces the
+// purchase of another fund. The purchase date starts at `today`.
+class PurchasesWindow : public QWidget, public ListWindow
 {
     Q_OBJECT
 
 public:
-    explicit PurchasesWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit PurchasesWindow(AppContext& context, QDate today = QDate::currentDate(), QWidget* parent = nullptr);
 
     // Re-reads the records; unless the window was opened from the main menu, copies the first listed
     // record into the calculator.
-    void reloadList();
+    void reloadList() override;
 
 private:
     CalculatorTexts calculatorTexts() const;
@@ -52,4 +61,8 @@ private:
     DropDownComboBox* m_year;
     DropDownComboBox* m_month;
     DropDownComboBox* m_day;
+    // The records as last read, with their stored values.
+    QueryResult m_records;
+    // The record the calculator was last filled from; nullopt while it holds typed figures.
+    std::optional<qint64> m_filledFrom;
 };

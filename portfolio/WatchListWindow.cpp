@@ -4,6 +4,7 @@
 #include "AttentionLevelDialog.h"
 #include "FundListActions.h"
 #include "FundProfileAction.h"
+#include "GridExport.h"
 #include "Look.h"
 #include "WatchList.h"
 
@@ -40,6 +41,7 @@ WatchListWindow::WatchListWindow(AppContext& context, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+    addExportAction(m_grid, m_context.prompt);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(hint, 0, 0, Qt::AlignRight);
@@ -80,7 +82,8 @@ void WatchListWindow::changeAttentionLevel()
         return;
     }
     m_context.session.selectedCode = code;
-    auto* dialog = new AttentionLevelDialog(m_context, code, this);
+    // A window of its own: a refresh replaces this window, and the open dialog must outlive it.
+    auto* dialog = new AttentionLevelDialog(m_context, code);
     dialog->show();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListWindow.h"
 #include "ResultGrid.h"
 
 #include <QWidget>
@@ -9,7 +10,7 @@ class QMenu;
 
 // "自选基金" (Form2): every watched fund with its current figures. The context menu on a row changes the
 // attention level, removes the fund, shows its profile, adds it to the purchased funds or refreshes.
-class WatchListWindow : public QWidget
+class WatchListWindow : public QWidget, public ListWindow
 {
     Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
 
     // Re-reads the watch list and refills the grid.
     void setGridData();
+    void reloadList() override { setGridData(); }
 
 private:
     void changeAttentionLevel();

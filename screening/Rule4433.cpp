@@ -15,25 +15,27 @@ const std::array<const char*, Rule4433::CategoryCount> CategoryClauses{
 };
 
 struct PeriodSql {
+    const char* rateColumn;
     const char* cutOffHead; // followed by the category clause
     const char* orderAndLimit;
     const char* filter; // followed by the cut-off
 };
 
 const std::array<PeriodSql, Rule4433::PeriodCount> PeriodSqls{{
-    {"select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM newguizongb ",
+    {"sannianrate",
+     "select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM newguizongb ",
      " order by sannianrate desc,rowid asc limit ", " and sannianrate >"},
-    {"select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM newguizongb ",
+    {"ernianrate", "select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM newguizongb ",
      " order by ernianrate desc,rowid asc limit ", " and ernianrate >"},
-    {"select  CASE  WHEN yinianrate=0 THEN -100    ELSE yinianrate END as yinianrate FROM newguizongb  ",
+    {"yinianrate", "select  CASE  WHEN yinianrate=0 THEN -100    ELSE yinianrate END as yinianrate FROM newguizongb  ",
      " order by yinianrate desc,rowid asc limit ", " and yinianrate >"},
-    {"select  CASE  WHEN liuyuerate=0 THEN -100    ELSE liuyuerate END as liuyuerate FROM newguizongb ",
+    {"liuyuerate", "select  CASE  WHEN liuyuerate=0 THEN -100    ELSE liuyuerate END as liuyuerate FROM newguizongb ",
      " order by liuyuerate desc,rowid asc limit ", " and liuyuerate >"},
-    {"select  CASE  WHEN sanyuerate=0 THEN -100    ELSE sanyuerate END as sanyuerate FROM newguizongb ",
+    {"sanyuerate", "select  CASE  WHEN sanyuerate=0 THEN -100    ELSE sanyuerate END as sanyuerate FROM newguizongb ",
      " order by sanyuerate desc,rowid asc limit ", " and sanyuerate >"},
-    {"select  CASE  WHEN yuerate=0 THEN -100    ELSE yuerate END as yuerate FROM newguizongb ",
+    {"yuerate", "select  CASE  WHEN yuerate=0 THEN -100    ELSE yuerate END as yuerate FROM newguizongb ",
      " order by yuerate desc,rowid asc limit ", " and yuerate >"},
-    {"select  CASE  WHEN zhourate=0 THEN -100    ELSE zhourate END as zhourate FROM newguizongb ",
+    {"zhourate", "select  CASE  WHEN zhourate=0 THEN -100    ELSE zhourate END as zhourate FROM newguizongb ",
      " order by zhourate desc,rowid asc limit ", " and zhourate >"},
 }};
 
@@ -89,6 +91,36 @@ SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 
     return {QString::fromLatin1(sql.cutOffHead) + categoryClause(category) + QString::fromLatin1(sql.orderAndLimit) +
                 QStringLiteral("?"),
             {portion}};
+}
+
+SqlStatement Rule4433::rankingStatement(Period period, Category category)
+{
+    const QString column = QString::fromLatin1(PeriodSqls[size_t(period)].rateColumn);
+    return {QStringLiteral("select rowid, code, %1 FROM newguizongb ").arg(column) + categoryClause(category) +
+                QStringLiteral(" order by CASE  WHEN %1=0 THEN -100    ELSE %1 END desc,rowid asc").arg(column),
+            {}};
+}
+
+std::optional<Rule4433::Category> Rule4433::categoryOf(const QVariant& fengbi, const QVariant& leibie)
+{
+    if (fengbi.isNull())
+        return std::nullopt;
+    if (fengbi.toLongLong() == 1)
+        return Category::ClosedEnd;
+    if (fengbi.toLongLong() != 2 || leibie.isNull())
+        return std::nullopt;
+    switch (leibie.toLongLong()) {
+    case 1:
+        return Category::Stock;
+    case 2:
+        return Category::Allocation;
+    case 3:
+        return Category::Bond;
+    case 4:
+        return Category::MoneyMarket;
+    default:
+        return std::nullopt;
+    }
 }
 
 SqlStatement Rule4433::resultStatement(Category category, const std::array<std::optional<double>, PeriodCount>& cutOffs)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -59,6 +60,13 @@ public:
     static QString categoryClause(Category category);
     static SqlStatement candidateCountStatement(Category category);
     static SqlStatement cutOffStatement(Period period, Category category, qint64 portion);
+    // Every fund of the category (rowid, code, the period's rate) in the order the cut-off counts them:
+    // best rate first, a fund without a figure (0 or none) after every fund with one, equal rates by rowid.
+    // A fund's place in this list is its rank within the category.
+    static SqlStatement rankingStatement(Period period, Category category);
+    // The category a fund of the summary is ranked in: its own kind among the open-end funds, every
+    // closed-end fund together. nullopt for a fund without a known kind (added by hand, not yet downloaded).
+    static std::optional<Category> categoryOf(const QVariant& fengbi, const QVariant& leibie);
     // The funds of the category whose rate is strictly above the cut-off of every period given one.
     static SqlStatement resultStatement(Category category,
                                         const std::array<std::optional<double>, PeriodCount>& cutOffs);

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "FundContextMenu.h"
+#include "GridExport.h"
 #include "Look.h"
 #include "ScreeningButton.h"
 #include "StaleDataCheck.h"
@@ -145,6 +146,7 @@ void Screening4433Window::buildControls()
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+    addExportAction(m_grid, m_context.prompt);
 
     auto* right = new QVBoxLayout;
     right->addLayout(dateBar);
@@ -249,7 +251,7 @@ void Screening4433Window::showPass(const Rule4433::Pass& pass)
 
 void Screening4433Window::openHelpPage()
 {
-    const QString page = m_context.settings.fileInProgramFolder(QStringLiteral("sisisansan.htm"));
+    const QString page = m_context.settings.resourcePath(QStringLiteral("sisisansan.htm"));
     if (!m_context.desktop.openUrl(QUrl::fromLocalFile(page)))
         m_context.prompt.notice(QStringLiteral("无法打开说明页面：") + page);
 }

@@ -107,29 +107,26 @@ WeightedScreening::Status WeightedScreening::run(const QString& formulaName, qin
     if (!holdSummaryInCache(m_db))
         return fail(m_db.errorString());
     FormulaStore formulas(m_db);
-    if (!formulas.remember(formulaName))
-        return fail(formulas.errorString());
     FormulaWeights weights;
-    switch (formulas.find(formulaName, weights)) {
-    case FormulaStore::Status::Done:
-        break;
-    case FormulaStore::Status::NotFound:
-        return Status::FormulaNotFound;
-    default:
+    const FormulaStore::Status found = formulas.find(formulaName, weights);
+    if (found != FormulaStore::Status::Done && found != FormulaStore::Status::NotFound)
         return fail(formulas.errorString());
+    if (found == FormulaStore::Status::Done) {
+        const SqlStatement ranking = rankingStatement(weights, category, count);
+        auto rankingRows = m_db.query(ranking.sql, ranking.parameters);
+        if (!rankingRows)
+            return fail(m_db.errorString());
+        const SqlStatement shortHistory = shortHistoryStatement(weights, category);
+        auto shortHistoryRows = m_db.query(shortHistory.sql, shortHistory.parameters);
+        if (!shortHistoryRows)
+            return fail(m_db.errorString());
+        m_result.ranking = std::move(*rankingRows);
+        m_result.shortHistory = std::move(*shortHistoryRows);
+        m_result.periodText = shortHistoryPeriod(weights).text;
     }
-
-    const SqlStatement ranking = rankingStatement(weights, category, count);
-    auto rankingRows = m_db.query(ranking.sql, ranking.parameters);
-    if (!rankingRows)
-        return fail(m_db.errorString());
-    const SqlStatement shortHistory = shortHistoryStatement(weights, category);
-    auto shortHistoryRows = m_db.query(shortHistory.sql, shortHistory.parameters);
-    if (!shortHistoryRows)
-        return fail(m_db.errorString());
-
-    m_result.ranking = std::move(*rankingRows);
-    m_result.shortHistory = std::move(*shortHistoryRows);
-    m_result.periodText = shortHistoryPeriod(weights).text;
-    return Status::Done;
+    // Remembering is a write, done after the reading: another program's write lock (a download, a
+    // restore) may make it fail, and that must not cost the user the ranking.
+    if (!formulas.remember(formulaName))
+        m_result.notRemembered = formulas.errorString();
+    return found == FormulaStore::Status::Done ? Status::Done : Status::FormulaNotFound;
 }

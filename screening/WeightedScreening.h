@@ -24,12 +24,15 @@ public:
         QueryResult ranking;
         QueryResult shortHistory;
         QString periodText;
+        // Why the formula name could not be remembered; empty when it was. The ranking stands either way.
+        QString notRemembered;
     };
 
     explicit WeightedScreening(Database& db) : m_db(db) {}
 
-    // Remembers the formula name (even one that does not exist), reads the formula and runs both queries.
-    // FormulaNotFound and Failed leave result() empty; Failed sets errorString().
+    // Reads the formula, runs both queries and then remembers the formula name (even one that does not
+    // exist). FormulaNotFound and Failed leave result() without rows; Failed sets errorString(). A name
+    // that could not be remembered fails nothing: result().notRemembered says why.
     Status run(const QString& formulaName, qint64 count, const QString& category);
     const Result& result() const { return m_result; }
     QString errorString() const { return m_error; }

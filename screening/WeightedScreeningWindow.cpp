@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "FormulaStore.h"
 #include "FundContextMenu.h"
+#include "GridExport.h"
 #include "Look.h"
 #include "ScreeningButton.h"
 #include "StaleDataCheck.h"
@@ -93,8 +94,10 @@ void WeightedScreeningWindow::buildControls()
     m_menu = createFundContextMenu(m_context, this);
     m_ranking = namedGrid("MSHFlexGrid1", this);
     m_shortHistory = namedGrid("MSHFlexGrid2", this);
-    for (ResultGrid* grid : {m_ranking, m_shortHistory})
+    for (ResultGrid* grid : {m_ranking, m_shortHistory}) {
         grid->setSortState(&m_sortState);
+        addExportAction(grid, m_context.prompt);
+    }
     m_ranking->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
     // The short-history grid picks the name too: adding a fund from it would otherwise store the
     // name of an earlier pick under this fund's code.
@@ -196,6 +199,8 @@ void WeightedScreeningWindow::runScreening()
     if (!result.shortHistory.isEmpty())
         fillScreeningGrid(m_shortHistory, result.shortHistory, QStringLiteral("序号"));
     m_period->setText(result.periodText);
+    if (!result.notRemembered.isEmpty())
+        m_context.prompt.notice(result.notRemembered);
 }
 
 void WeightedScreeningWindow::copyPressedRow(int gridRow)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+class QIcon;
 class QWidget;
 class QLabel;
 
@@ -15,6 +16,9 @@ inline const QString SongTypeface = QStringLiteral("宋体"); // substituted by 
 // Gives a window the light cyan back colour.
 void applyWindowBackColor(QWidget* window);
 void setLabelColor(QLabel* label, const QColor& color);
+
+// Our icon in every size the theme uses, for the windows and the tray of both programs.
+QIcon programIcon();
 
 // Maps the typeface the windows ask for to a CJK serif face that is installed.
 void installFontSubstitutions();

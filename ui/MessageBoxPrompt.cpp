@@ -1,8 +1,12 @@
 #include "MessageBoxPrompt.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 MessageBoxPrompt::MessageBoxPrompt(QString title) : m_title(std::move(title)) {}
 
@@ -35,4 +39,23 @@ std::optional<QString> MessageBoxPrompt::input(const QString& text, const QStrin
     if (!accepted)
         return std::nullopt;
     return answer;
+}
+
+std::optional<QString> MessageBoxPrompt::saveFileName(const QString& title, const QString& proposedName,
+                                                      const QString& filter)
+{
+    if (m_saveFolder.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        m_saveFolder = QDir(documents).exists() ? documents : QDir::homePath();
+    }
+    QFileDialog box(parentWindow(), title.isEmpty() ? m_title : title, m_saveFolder, filter);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setDefaultSuffix(QFileInfo(proposedName).suffix());
+    box.selectFile(proposedName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = box.selectedFiles().constFirst();
+    m_saveFolder = QFileInfo(path).absolutePath();
+    return path;
 }

@@ -13,9 +13,13 @@ public:
     void notice(const QString& text, Icon icon = Icon::Exclamation) override;
     bool question(const QString& text) override;
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
+                                        const QString& filter) override;
 
 private:
     QWidget* parentWindow() const;
 
     QString m_title;
+    // The folder of the last file saved, offered again by the next save box of the run.
+    QString m_saveFolder;
 };

@@ -8,10 +8,19 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 bool prepareProgram(QApplication& application, const QString& name, Prompt& prompt)
 {
     application.setApplicationName(name);
+    application.setWindowIcon(programIcon());
+    // Ties the windows to the installed menu entry, whose icon and name the desktop then shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.quillmere.Quillmere"));
+    if (!installQtTranslations(application, chineseLocaleFor(QLocale::system())))
+        qWarning("Qt's Chinese translations were not found; standard buttons keep their English texts");
     installFontSubstitutions();
     application.setFont(QFont(SongTypeface, 10));
     if (Database::cipherVersion().isEmpty()) {
@@ -19,6 +28,31 @@ bool prepareProgram(QApplication& application, const QString& name, Prompt& prom
         return false;
     }
     return true;
+}
+
+QLocale chineseLocaleFor(const QLocale& system)
+{
+    if (system.language() == QLocale::Chinese)
+        return system;
+    return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+}
+
+bool installQtTranslations(QApplication& application, const QLocale& locale)
+{
+    // Set before the browser engine starts: it picks the language of its own pages from the default.
+    QLocale::setDefault(locale);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool installed = false;
+    for (const QString& catalogue : {QStringLiteral("qt"), QStringLiteral("qtwebengine")}) {
+        auto* translator = new QTranslator(&application);
+        if (translator->load(locale, catalogue, QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            installed = true;
+        } else {
+            delete translator;
+        }
+    }
+    return installed;
 }
 
 bool prepareDatabase(const Settings& settings, Prompt& prompt)

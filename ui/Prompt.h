@@ -19,4 +19,8 @@ public:
     virtual bool question(const QString& text) = 0;
     // An input box; nullopt when the user cancelled. An empty answer is an empty text, not nullopt.
     virtual std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) = 0;
+    // A save box that proposes a file name (without a folder) and offers files of the filter, such as
+    // "CSV 文件 (*.csv)"; returns the chosen path, nullopt when the user cancelled.
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
+                                                const QString& filter) = 0;
 };

@@ -6,9 +6,9 @@
 
 namespace {
 
-QString readSkinFile(const QString& programFolder, const QString& name)
+QString readSkinFile(const QString& folder, const QString& name)
 {
-    QFile file(programFolder + QStringLiteral("skin/") + name);
+    QFile file(folder + QStringLiteral("skin/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
@@ -30,14 +30,14 @@ bool isSkinnedControlName(const QString& objectName)
     return false;
 }
 
-void SkinWindow(QWidget* window, const QString& programFolder)
+void SkinWindow(QWidget* window, const QString& folder)
 {
     if (!window)
         return;
     // The skin is read again at every window load, so a changed skin shows in the next window.
-    const QString windowSheet = readSkinFile(programFolder, QStringLiteral("window.qss"));
-    const QString controlSheet = readSkinFile(programFolder, QStringLiteral("controls.qss"));
-    const QString menuSheet = readSkinFile(programFolder, QStringLiteral("menu.qss"));
+    const QString windowSheet = readSkinFile(folder, QStringLiteral("window.qss"));
+    const QString controlSheet = readSkinFile(folder, QStringLiteral("controls.qss"));
+    const QString menuSheet = readSkinFile(folder, QStringLiteral("menu.qss"));
     if (!windowSheet.isEmpty())
         window->setStyleSheet(windowSheet);
     const auto children = window->findChildren<QWidget*>();

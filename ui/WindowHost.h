@@ -21,6 +21,8 @@ public:
     virtual void openForm(const QString& name) = 0;
     // Brings an open window of that name to the front, keeping its state; opens one when none is open.
     virtual void showForm(const QString& name) = 0;
+    // Has every open list window of that name (a ListWindow) read its list again.
+    virtual void reloadForm(const QString& name) = 0;
     // Builds and shows one more window of that name, leaving open ones alone. Returns it (or null
     // when no window of that name is known).
     virtual QWidget* openAnotherForm(const QString& name) = 0;

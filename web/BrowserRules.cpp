@@ -43,6 +43,11 @@ QUrl addressFromText(const QString& text)
     return QUrl::fromUserInput(trimmed);
 }
 
+QString refusedAddressText(const QString& address)
+{
+    return QStringLiteral("不是网页地址：") + address;
+}
+
 QString captionFromTitle(const QString& title)
 {
     QString caption = title;

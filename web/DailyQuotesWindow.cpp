@@ -76,10 +76,14 @@ DailyQuotesWindow::DailyQuotesWindow(AppContext& context, QWidget* parent)
     connect(m_findButton, &QPushButton::clicked, this, &DailyQuotesWindow::find);
     connect(m_suggestions, &QListWidget::itemClicked, this, &DailyQuotesWindow::pickSuggestion);
     connect(m_bridge, &PageBridge::selectionDragged, this, &DailyQuotesWindow::takeDraggedText);
-    connect(m_addToWatchList, &QPushButton::clicked, this,
-            [this] { addCodeToWatchList(m_context, m_codeBox->text()); });
-    connect(m_addToPurchases, &QPushButton::clicked, this,
-            [this] { addCodeToPurchases(m_context, m_codeBox->text()); });
+    connect(m_addToWatchList, &QPushButton::clicked, this, [this] {
+        m_suggestions->hide();
+        addCodeToWatchList(m_context, m_codeBox->text());
+    });
+    connect(m_addToPurchases, &QPushButton::clicked, this, [this] {
+        m_suggestions->hide();
+        addCodeToPurchases(m_context, m_codeBox->text());
+    });
 }
 
 void DailyQuotesWindow::paintEvent(QPaintEvent* event)
@@ -123,7 +127,7 @@ void DailyQuotesWindow::startBrowser()
     } else if (const auto settings = quotesPageSettings(db)) {
         m_browser->setScrollOffset(settings->scrollOffset);
         if (!m_browser->navigate(addressFromText(settings->address)))
-            m_browser->showText(QStringLiteral("不是网页地址：%1").arg(settings->address));
+            m_browser->showText(refusedAddressText(settings->address));
     } else {
         m_browser->showText(db.errorString());
     }

@@ -85,7 +85,9 @@ FundInfoWindow::FundInfoWindow(AppContext& context, QWidget* parent)
 
 void FundInfoWindow::go()
 {
-    m_browser->navigate(addressFromText(m_address->text()));
+    const QString typed = m_address->text();
+    if (!m_browser->navigate(addressFromText(typed)))
+        m_context.prompt.notice(refusedAddressText(typed));
 }
 
 void FundInfoWindow::showCompletedPage(const QVariant& title)

@@ -72,5 +72,6 @@ void OtherMethodsWindow::showChosenMethod()
         return;
     }
     db->close();
-    m_browser->navigate(addressFromText(*address));
+    if (!m_browser->navigate(addressFromText(*address)))
+        m_context.prompt.notice(refusedAddressText(*address));
 }

@@ -7,20 +7,32 @@
 namespace
 {
 
-// The page's text as the find range counts it: the text nodes of the body in document order,
-// leaving out scripts and style sheets, with where each node starts in the joined text.
+// The page's text as the find range counts it: the text the user sees, that is the rendered text nodes
+// of the body in document order. Scripts and style sheets, nodes inside anything not rendered (closed
+// menus and tabs, display:none, visibility:hidden) and nodes of white space alone are left out, so a
+// search never selects text nobody can see and the skip of a repeated search counts visible characters.
 const char* const TextModel = R"JS(
 function quillmereTextModel() {
     var body = document.body;
     if (!body)
         return null;
     var skipped = { SCRIPT: true, STYLE: true, NOSCRIPT: true, TEMPLATE: true };
+    var probe = document.createRange();
+    var visible = function (node) {
+        var parent = node.parentElement;
+        if (!parent || window.getComputedStyle(parent).visibility !== 'visible')
+            return false;
+        probe.selectNodeContents(node);
+        return probe.getClientRects().length > 0;
+    };
     var walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT, {
         acceptNode: function (node) {
             for (var parent = node.parentNode; parent && parent !== body; parent = parent.parentNode) {
                 if (skipped[parent.nodeName])
                     return NodeFilter.FILTER_REJECT;
             }
+            if (!/\S/.test(node.data) || !visible(node))
+                return NodeFilter.FILTER_REJECT;
             return NodeFilter.FILTER_ACCEPT;
         }
     });

@@ -26,6 +26,7 @@ public:
     void closeFormByName(const QString&) override {}
     void openForm(const QString&) override {}
     void showForm(const QString&) override {}
+    void reloadForm(const QString&) override {}
     QWidget* openAnotherForm(const QString&) override { return nullptr; }
 };
 

@@ -1,5 +1,7 @@
-#include "MainWindow.h"
 #include "FundChartWindow.h"
+#include "FundListActions.h"
+#include "Look.h"
+#include "MainWindow.h"
 #include "RecordingDesktop.h"
 #include "ResultGrid.h"
 #include "ScriptedPrompt.h"
@@ -7,6 +9,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -135,6 +138,46 @@ private slots:
         QTRY_COMPARE(hostedNames(main), QStringList{"Form1"});
         QVERIFY(!topLevel.isVisible());
         QVERIFY(main.openAnotherForm(QStringLiteral("Form99")) == nullptr);
+    }
+
+    // An add from a screening reaches the list windows that are already open, also when their list was
+    // empty: the purchased funds come to the front showing the new record, the watch list shows its fund.
+    void openListWindowsShowAnAddedFund()
+    {
+        TestDatabase fixture;
+        QVERIFY(fixture.exec(QStringLiteral("insert into newguizongb (code, name, unitvalue) "
+                                            "values ('000001', '华夏成长', 1.2345)")));
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        MainWindow main(fixture.settings(), prompt, session, desktop, quillmereForms());
+        main.show();
+        main.openForm(QStringLiteral("Form2"));
+        session.selectedCode = PurchasedFundsMarker;
+        main.openForm(QStringLiteral("Form5"));
+        // Opened beside a maximised window, the purchased funds keep their design size.
+        QMdiSubWindow* purchasesFrame = main.workingArea()->activeSubWindow();
+        QVERIFY(!purchasesFrame->isMaximized());
+        QCOMPARE(purchasesFrame->size(), QSize(twipsToPixels(11910), twipsToPixels(8085)));
+        const auto grid = [&main](const char* form) {
+            return main.windowsNamed(QString::fromLatin1(form)).value(0)->findChild<ResultGrid*>();
+        };
+        QCOMPARE(grid("Form5")->text(1, 3), QString());
+        QCOMPARE(grid("Form2")->text(1, 1), QString());
+
+        session.selectedCode = QStringLiteral("000001");
+        session.selectedName = QStringLiteral("华夏成长");
+        AppContext screening{fixture.settings(), prompt, session, main, desktop};
+        addPickedFundToWatchList(screening);
+        addPickedFundToPurchases(screening);
+
+        QCOMPARE(grid("Form2")->text(1, 1), QStringLiteral("000001"));
+        QCOMPARE(grid("Form5")->text(1, 3), QStringLiteral("000001"));
+        QWidget* purchases = main.windowsNamed(QStringLiteral("Form5")).value(0);
+        QCOMPARE(main.workingArea()->activeSubWindow(), purchasesFrame);
+        QCOMPARE(purchasesFrame->widget(), purchases);
+        QCOMPARE(purchases->findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), QStringLiteral("1.2345"));
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("加入成功!")});
     }
 
     void fundGridsOfferTheNetValueChart()

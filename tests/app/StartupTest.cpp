@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QPlainTextEdit>
@@ -95,6 +96,41 @@ private slots:
         QVERIFY(firstCopy.isLocked());
     }
 
+    // A folder where no lock file can be written, not even by root, is no second copy: the user reads
+    // which folder and why.
+    void unwritableLockFolderIsNamedWithTheReason_data()
+    {
+        QTest::addColumn<bool>("underAFile");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("folder under a regular file") << true << QString();
+        QTest::newRow("folder nobody may write") << false << QStringLiteral("/sys");
+    }
+    void unwritableLockFolderIsNamedWithTheReason()
+    {
+        QFETCH(bool, underAFile);
+        QFETCH(QString, folder);
+        TestDatabase fixture;
+        if (underAFile)
+            folder = fixture.path();
+        Settings settings = fixture.settings();
+        settings.programFolder = folder + QLatin1Char('/');
+        ScriptedPrompt prompt;
+        RecordingDesktop desktop;
+        QuillmereApp app(settings, prompt, desktop, FormCatalog{});
+        const QuillmereApp::Outcome outcome = app.start();
+        QCOMPARE(outcome, QuillmereApp::Outcome::ProgramFolderNotWritable);
+        QVERIFY(QuillmereApp::endsAtOnce(outcome));
+        QCOMPARE(prompt.shown.size(), 1);
+        const QStringList lines = prompt.lastText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("程序文件夹不能写入，无法启动："));
+        QCOMPARE(lines.at(1), folder);
+        QVERIFY(!lines.at(2).trimmed().isEmpty());
+        QVERIFY(!QFileInfo::exists(settings.fileInProgramFolder(QStringLiteral("quillmere.lock"))));
+        QVERIFY(!topLevel(QStringLiteral("Form6")));
+        QVERIFY(!topLevel(QStringLiteral("frmSplash")));
+    }
+
     void unusableDatabaseIsReportedAndKept()
     {
         TestDatabase fixture;
@@ -148,8 +184,16 @@ private slots:
         QVERIFY(!topLevel(QStringLiteral("frmSplash")));
     }
 
+    // The next page comes with "下一条" or with Enter, the default button's key, wherever the focus is.
+    void tipsPageThroughAndLeadToTheSplash_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("下一条") << false;
+        QTest::newRow("Enter") << true;
+    }
     void tipsPageThroughAndLeadToTheSplash()
     {
+        QFETCH(bool, byEnter);
         Started quillmere(QStringLiteral("delete from help"));
         TestDatabase& fixture = quillmere.fixture;
         QVERIFY(fixture.exec(QStringLiteral("insert into help (neirong) values ('一'), ('二'), ('三')")));
@@ -157,16 +201,27 @@ private slots:
         QWidget* tips = topLevel(QStringLiteral("Form6"));
         QVERIFY(tips);
         auto* page = tips->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
-        auto* next = tips->findChild<QPushButton*>(QStringLiteral("Command1"));
+        auto* button = tips->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(button->isDefault());
+        QCOMPARE(page->font().pointSizeF(), 10.5);
+        auto* check = tips->findChild<QCheckBox*>(QStringLiteral("Check1"));
+        const auto next = [&] {
+            if (!byEnter)
+                button->click();
+            else if (page->toPlainText() == QStringLiteral("二"))
+                QTest::keyClick(check, Qt::Key_Enter);
+            else
+                QTest::keyClick(page, Qt::Key_Return);
+        };
         QCOMPARE(tips->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("3"));
         QCOMPARE(page->toPlainText(), QStringLiteral("一"));
         // Ticking the box has no effect when the tips are left through the last page.
-        tips->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
-        next->click();
+        check->setChecked(true);
+        next();
         QCOMPARE(page->toPlainText(), QStringLiteral("二"));
-        next->click();
+        next();
         QCOMPARE(page->toPlainText(), QStringLiteral("三"));
-        next->click();
+        next();
         QTRY_VERIFY(topLevel(QStringLiteral("frmSplash")));
         QVERIFY(!topLevel(QStringLiteral("Form6")));
         QCOMPARE(fixture.query(QStringLiteral("select help from banben")).value(0, 0).toInt(), 0);

@@ -7,6 +7,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A database encrypted with the program's key that holds another program's tables (one of ours among
+// them).
+QByteArray foreignDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.rdlc"));
+    {
+        Database db;
+        if (!db.create(path, defaultDatabaseKey()) || !db.exec(QStringLiteral("create table banben(x)")) ||
+            !db.exec(QStringLiteral("create table ledger(x)")))
+            return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class DatabaseTest : public QObject
 {
     Q_OBJECT
@@ -84,13 +104,15 @@ private slots:
                                         << defaultDatabaseKey();
         QTest::newRow("plain sqlite header")
             << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << defaultDatabaseKey();
+        QTest::newRow("empty file") << QByteArray("") << defaultDatabaseKey();
+        QTest::newRow("another program's database") << foreignDatabase() << defaultDatabaseKey();
     }
     void badFilesAreRefusedAndKept()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, key);
         TestDatabase fixture;
-        if (!content.isEmpty()) {
+        if (!content.isNull()) {
             QFile file(fixture.path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(content);
@@ -104,10 +126,48 @@ private slots:
         QVERIFY(!db.open(fixture.path(), key));
         QVERIFY(!db.isOpen());
         QVERIFY2(db.errorString().contains(fixture.path()), qPrintable(db.errorString()));
+        QVERIFY2(db.errorString().contains(QStringLiteral("文件不是本程序的数据库")), qPrintable(db.errorString()));
+        QVERIFY(db.openFailedOnContent());
 
         QFile after(fixture.path());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), bytes);
+    }
+
+    // A write that meets another connection's lock past the busy timeout says so in Chinese, for a
+    // single statement, a prepared one and a script alike.
+    void lockPastTheTimeoutIsToldInChinese_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("statement") << 0;
+        QTest::newRow("prepared statement") << 1;
+        QTest::newRow("script") << 2;
+    }
+    void lockPastTheTimeoutIsToldInChinese()
+    {
+        QFETCH(int, way);
+        TestDatabase fixture;
+        Database holder = fixture.open();
+        QVERIFY(holder.transaction());
+        QVERIFY(holder.exec(QStringLiteral("insert into guanzhub(code) values('000001')")));
+        Database writer = fixture.open();
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA busy_timeout=50")));
+        const QString insert = QStringLiteral("insert into guanzhub(code) values('000002')");
+
+        QString error;
+        if (way == 0) {
+            QVERIFY(!writer.exec(insert));
+            error = writer.errorString();
+        } else if (way == 1) {
+            std::optional<PreparedStatement> statement = writer.prepare(insert);
+            QVERIFY(statement);
+            QVERIFY(!statement->run({}));
+            error = statement->errorString();
+        } else {
+            QVERIFY(!writer.execScript(insert + QLatin1Char(';')));
+            error = writer.errorString();
+        }
+        QCOMPARE(error, QStringLiteral("数据正在更新，请稍后再试。"));
     }
 
     void missingFileIsNotCreated()

@@ -1,16 +1,18 @@
 #include "DownloadRun.h"
 #include "LocalHttpServer.h"
-#include "PageFetcher.h"
+#include "PreviousRun.h"
+#include "RankingPageSource.h"
 #include "RankingPages.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-const QString PreviousStamp = QStringLiteral("2026-01-01 10:00:00");
+const QString& PreviousStamp = PreviousRun::Stamp;
 
 QByteArray ok(const QByteArray& body)
 {
@@ -23,34 +25,33 @@ struct RunFixture {
     {
         Settings settings = database.settings();
         settings.rankingBaseUrl = server;
-        run = std::make_unique<DownloadRun>(settings, prompt);
-        database.exec(QStringLiteral("delete from newguizongb"));
-        database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('000777','旧开放',2)"));
-        database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('500777','旧封闭',1)"));
-        database.exec(QStringLiteral("update banben set jijinshuju=?"), {PreviousStamp});
+        source = new RankingPageSource(settings, prompt);
+        run = std::make_unique<DownloadRun>(settings, prompt, source);
+        PreviousRun::store(database);
     }
 
     // Runs to the end; returns the total and the outcome.
     std::pair<int, DownloadRun::Outcome> runToEnd()
     {
-        QSignalSpy finished(run.get(), &DownloadRun::finished);
-        run->start();
-        if (!finished.wait(20000))
-            return {-1, DownloadRun::Outcome::Cancelled};
-        return {finished.first().at(0).toInt(), finished.first().at(1).value<DownloadRun::Outcome>()};
+        return PreviousRun::runToEnd(*run);
     }
 
     QStringList codes() const
     {
         QStringList all;
-        for (const QVariantList& row : database.query(QStringLiteral("select code from newguizongb order by code")).rows)
+        for (const QVariantList& row :
+             database.query(QStringLiteral("select code from newguizongb order by code")).rows)
             all.append(row.first().toString());
         return all;
     }
-    QString stamp() const { return database.query(QStringLiteral("select jijinshuju from banben")).value(0, 0).toString(); }
+    QString stamp() const
+    {
+        return database.query(QStringLiteral("select jijinshuju from banben")).value(0, 0).toString();
+    }
 
     TestDatabase database;
     ScriptedPrompt prompt;
+    RankingPageSource* source = nullptr;
     std::unique_ptr<DownloadRun> run;
 };
 
@@ -61,15 +62,15 @@ class DownloadRunTest : public QObject
     Q_OBJECT
 
 private slots:
-    void keepsTheRunOnlyWithMoreThanTenFunds_data()
+    void keepsTheRunOnlyWithMoreThanTenOpenEndFunds_data()
     {
         QTest::addColumn<int>("openEnd");
         QTest::addColumn<int>("closedEnd");
         QTest::addColumn<DownloadRun::Outcome>("outcome");
-        QTest::newRow("10 funds fail") << 6 << 4 << DownloadRun::Outcome::Failed;
-        QTest::newRow("11 funds succeed") << 7 << 4 << DownloadRun::Outcome::Succeeded;
+        QTest::newRow("10 open-end funds fail") << 10 << 5 << DownloadRun::Outcome::Failed;
+        QTest::newRow("11 open-end funds succeed") << 11 << 3 << DownloadRun::Outcome::Succeeded;
     }
-    void keepsTheRunOnlyWithMoreThanTenFunds()
+    void keepsTheRunOnlyWithMoreThanTenOpenEndFunds()
     {
         QFETCH(int, openEnd);
         QFETCH(int, closedEnd);
@@ -93,7 +94,9 @@ private slots:
             QCOMPARE(fixture.stamp(), PreviousStamp);
         }
         QVERIFY(fixture.prompt.shown.isEmpty());
-        QCOMPARE(server.requestLines(), QList<QByteArray>({"GET /r/cxo.php HTTP/1.1", "GET /r/cxc.php HTTP/1.1"}));
+        QList<QByteArray> requests = server.requestLines();
+        std::sort(requests.begin(), requests.end());
+        QCOMPARE(requests, QList<QByteArray>({"GET /r/cxc.php HTTP/1.1", "GET /r/cxo.php HTTP/1.1"}));
     }
 
     // Whatever goes wrong with the pages, each import says so and the earlier run's data stays.
@@ -108,15 +111,17 @@ private slots:
         QTest::newRow("stalled") << QByteArray() << "找不到服务器,请稍后再试!\n下载超时：服务器 0 秒内没有送来数据。";
         QTest::newRow("oversized") << ok(RankingPages::openEndPage(200))
                                    << "找不到服务器,请稍后再试!\n网页超过 0 MB，不像是基金排行网页。";
-        QTest::newRow("redirect loop")
-            << QByteArray("HTTP/1.1 302 Found\r\nLocation: /r/cxo.php\r\nContent-Length: 0\r\n\r\n")
-            << "找不到服务器,请稍后再试!\n网页地址反复转向，无法下载";
+        QTest::newRow("redirect loop") << QByteArray(
+                                              "HTTP/1.1 302 Found\r\nLocation: /r/cxo.php\r\nContent-Length: 0\r\n\r\n")
+                                       << "找不到服务器,请稍后再试!\n网页地址反复转向，无法下载";
         QTest::newRow("truncated body")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n") +
                    RankingPages::openEndPage(40).left(3000)
             << "找不到服务器,请稍后再试!\n";
-        QTest::newRow("no ranking table") << ok(RankingPages::gbk("<html><body>系统维护</body></html>"))
-                                          << "不能下载基金评级数据，请稍后再试！";
+        QTest::newRow("no ranking table")
+            << ok(RankingPages::gbk("<html><body>系统维护</body></html>")) << "不能下载基金评级数据，请稍后再试！";
+        QTest::newRow("nested too deep") << ok("<title>x</title>" + QByteArray("<span>").repeated(600))
+                                         << "不能下载基金评级数据，请稍后再试！\n网页的标签嵌套超过 512 层，不像是基金排行网页。";
     }
     void failedPagesKeepThePreviousData()
     {
@@ -124,8 +129,8 @@ private slots:
         QFETCH(QString, message);
         LocalHttpServer server(response);
         RunFixture fixture(server.url());
-        fixture.run->fetcher()->setTransferTimeout(300);
-        fixture.run->fetcher()->setMaximumBytes(20000);
+        fixture.source->setTransferTimeout(300);
+        fixture.source->setMaximumBytes(20000);
 
         const auto [total, result] = fixture.runToEnd();
 
@@ -153,30 +158,53 @@ private slots:
         QCOMPARE(fixture.codes(), QStringList({"000777", "500777"}));
     }
 
-    // With the open-end page missing, the closed-end funds replace their old rows instead of being
-    // listed a second time beside them.
-    void closedEndFundsAreNeverListedTwice()
+    // The screenings work on the open-end funds: a run without them keeps nothing, however many
+    // closed-end funds came; a run without the closed-end page keeps their previous rows.
+    void commitsOnlyWithTheOpenEndFunds_data()
     {
-        LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
-        server.setResponseFor("/r/cxc.php", ok(RankingPages::closedEndPage(12, 500770)));
+        QTest::addColumn<QByteArray>("openEnd");
+        QTest::addColumn<QByteArray>("closedEnd");
+        QTest::addColumn<DownloadRun::Outcome>("outcome");
+        QTest::addColumn<QStringList>("codesKept");
+        QTest::addColumn<int>("rowsAfter");
+        const QByteArray missing = LocalHttpServer::response(404, "Not Found", "");
+        QTest::newRow("open-end page missing") << missing << ok(RankingPages::closedEndPage(12, 500770))
+                                               << DownloadRun::Outcome::Failed << QStringList{"000777", "500777"} << 2;
+        QTest::newRow("closed-end page missing") << ok(RankingPages::openEndPage(12)) << missing
+                                                 << DownloadRun::Outcome::Succeeded << QStringList{"500777"} << 13;
+    }
+    void commitsOnlyWithTheOpenEndFunds()
+    {
+        QFETCH(QByteArray, openEnd);
+        QFETCH(QByteArray, closedEnd);
+        QFETCH(DownloadRun::Outcome, outcome);
+        QFETCH(QStringList, codesKept);
+        QFETCH(int, rowsAfter);
+        LocalHttpServer server;
+        server.setResponseFor("/r/cxo.php", openEnd);
+        server.setResponseFor("/r/cxc.php", closedEnd);
         RunFixture fixture(server.url());
 
         const auto [total, result] = fixture.runToEnd();
 
-        QCOMPARE(result, DownloadRun::Outcome::Succeeded);
+        QCOMPARE(result, outcome);
         QCOMPARE(total, 12);
         const QStringList codes = fixture.codes();
-        QCOMPARE(codes.size(), 13);
-        QCOMPARE(codes.count(QStringLiteral("500777")), 1);
-        QVERIFY(codes.contains(QStringLiteral("000777")));
+        QCOMPARE(codes.size(), rowsAfter);
+        for (const QString& code : codesKept)
+            QCOMPARE(codes.count(code), 1);
+        QCOMPARE(fixture.stamp() == PreviousStamp, outcome == DownloadRun::Outcome::Failed);
+        QCOMPARE(fixture.run->closedEndUpdated(), false);
+        QCOMPARE(fixture.prompt.texts(), QStringList{"找不到服务器,请稍后再试!\n服务器答复 HTTP 404：Not Found"});
     }
 
     void headingsTheUserClassifiedSurviveAFailedRun()
     {
-        const QString page = QStringLiteral("<title>x</title><table>") + RankingPages::row(RankingPages::openEndHeaders()) +
-                             RankingPages::row({QStringLiteral("-")}) + RankingPages::row({QStringLiteral("另类投资")}) +
-                             RankingPages::row(RankingPages::fundCells(1, 26)) +
-                             RankingPages::row({QStringLiteral("·")}).repeated(20) + QStringLiteral("</table>");
+        const QString page =
+            QStringLiteral("<title>x</title><table>") + RankingPages::row(RankingPages::openEndHeaders()) +
+            RankingPages::row({QStringLiteral("-")}) + RankingPages::row({QStringLiteral("另类投资")}) +
+            RankingPages::row(RankingPages::fundCells(1, 26)) + RankingPages::row({QStringLiteral("·")}).repeated(20) +
+            QStringLiteral("</table>");
         LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
         server.setResponseFor("/r/cxo.php", ok(RankingPages::gbk(page)));
         RunFixture fixture(server.url());
@@ -187,10 +215,51 @@ private slots:
         QCOMPARE(total, 1);
         QCOMPARE(result, DownloadRun::Outcome::Failed);
         QCOMPARE(fixture.codes(), QStringList({"000777", "500777"}));
-        QCOMPARE(fixture.database
-                     .query(QStringLiteral("select leibie from jijinleibie where namestr=?"), {QStringLiteral("另类投资")})
-                     .value(0, 0),
-                 QVariant(3LL));
+        QCOMPARE(
+            fixture.database
+                .query(QStringLiteral("select leibie from jijinleibie where namestr=?"), {QStringLiteral("另类投资")})
+                .value(0, 0),
+            QVariant(3LL));
+    }
+
+    // While the category question waits, no transaction is open: another program writes and commits
+    // at once instead of waiting for the busy timeout.
+    void anotherProgramWritesWhileAQuestionWaits()
+    {
+        const QString page = QStringLiteral("<title>x</title><table>") +
+                             RankingPages::row(RankingPages::openEndHeaders()) +
+                             RankingPages::row({QStringLiteral("-")}) + RankingPages::row({QStringLiteral("另类投资")});
+        QString funds;
+        for (int number = 1; number <= 25; ++number)
+            funds += RankingPages::row(RankingPages::fundCells(number, 26));
+        LocalHttpServer server;
+        server.setResponseFor("/r/cxo.php", ok(RankingPages::gbk(page + funds + QStringLiteral("</table>"))));
+        server.setResponseFor("/r/cxc.php", ok(RankingPages::closedEndPage(3)));
+        RunFixture fixture(server.url());
+        fixture.prompt.inputAnswers.enqueue(QStringLiteral("3"));
+        bool written = false;
+        qint64 writeMs = -1;
+        fixture.prompt.whileAsking = [&fixture, &written, &writeMs] {
+            QElapsedTimer clock;
+            clock.start();
+            Database other = fixture.database.open();
+            written = other.transaction() &&
+                      other.exec(QStringLiteral("insert into guanzhub(code,name) values(?,?)"), {"000001", "关注"}) &&
+                      other.commit();
+            writeMs = clock.elapsed();
+        };
+
+        const auto [total, result] = fixture.runToEnd();
+
+        QVERIFY(written);
+        QVERIFY2(writeMs < 1000, qPrintable(QString::number(writeMs)));
+        QCOMPARE(result, DownloadRun::Outcome::Succeeded);
+        QCOMPARE(total, 28);
+        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb where leibie=3")).value(0, 0),
+                 QVariant(25LL));
+        QCOMPARE(
+            fixture.database.query(QStringLiteral("select count(*) from guanzhub where code='000001'")).value(0, 0),
+            QVariant(1LL));
     }
 
     void cancelWhileAPageIsOnItsWay()
@@ -199,7 +268,8 @@ private slots:
         RunFixture fixture(stalled.url());
         QSignalSpy finished(fixture.run.get(), &DownloadRun::finished);
         fixture.run->start();
-        QTRY_COMPARE(stalled.requestLines().size(), 1);
+        // Both pages are asked for at once.
+        QTRY_COMPARE(stalled.requestLines().size(), 2);
         fixture.run->cancel();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).value<DownloadRun::Outcome>(), DownloadRun::Outcome::Cancelled);

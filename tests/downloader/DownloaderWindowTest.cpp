@@ -3,6 +3,7 @@
 #include "RankingPages.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
+#include "ServiceAnswers.h"
 #include "TestDatabase.h"
 
 #include <QLabel>
@@ -21,10 +22,12 @@ T* child(QWidget& window, const char* name)
 }
 
 struct WindowFixture {
-    explicit WindowFixture(const QUrl& server)
+    explicit WindowFixture(const QUrl& server, Settings::RankingSource source = Settings::RankingSource::Pages)
     {
         Settings settings = database.settings();
         settings.rankingBaseUrl = server;
+        settings.serviceBaseUrl = server;
+        settings.rankingSource = source;
         settings.updateServerUrl = QUrl(QStringLiteral("https://www.example.cn"));
         window = std::make_unique<DownloaderWindow>(settings, prompt, desktop);
         window->show();
@@ -46,7 +49,7 @@ private slots:
     void startsItsRunByItselfAndClosesOnSuccess()
     {
         LocalHttpServer server;
-        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(9)));
+        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(12)));
         server.setResponseFor("/r/cxc.php", LocalHttpServer::response(200, "OK", RankingPages::closedEndPage(3)));
         WindowFixture fixture(server.url());
         DownloaderWindow& window = *fixture.window;
@@ -62,8 +65,48 @@ private slots:
         QCOMPARE(timer->interval(), 100);
 
         QTRY_VERIFY(!window.isVisible());
-        QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("基金评级汇总数据更新完成，更新基金数量：12")});
-        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 12);
+        QCOMPARE(fixture.prompt.texts(),
+                 QStringList{QStringLiteral("基金评级汇总数据更新完成，更新基金数量：15\n数据来源：排行网页")});
+        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 15);
+    }
+
+    // Label1 says which source is being read, and the report which one the data came from.
+    void namesTheSourceItRead_data()
+    {
+        QTest::addColumn<bool>("pagesServed");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("pages") << true << "正在下载排行网页"
+                               << "基金评级汇总数据更新完成，更新基金数量：15\n数据来源：排行网页";
+        QTest::newRow("service after the pages") << false << "排行网页无法使用，正在改从排行服务下载"
+                                                 << "基金评级汇总数据更新完成，更新基金数量：72\n数据来源：排行服务";
+    }
+    void namesTheSourceItRead()
+    {
+        QFETCH(bool, pagesServed);
+        QFETCH(QString, progress);
+        QFETCH(QString, report);
+        LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
+        if (pagesServed) {
+            server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(12)));
+            server.setResponseFor("/r/cxc.php", LocalHttpServer::response(200, "OK", RankingPages::closedEndPage(3)));
+        }
+        int served = 0;
+        server.setResponder([&served](const QByteArray& target) {
+            if (!target.startsWith("/data/rankhandler.aspx?"))
+                return QByteArray();
+            ++served;
+            return LocalHttpServer::response(200, "OK", ServiceAnswers::answerOf(12, 1000 * served));
+        });
+        WindowFixture fixture(server.url(), Settings::RankingSource::Auto);
+        QStringList shown;
+        connect(fixture.window->run(), &DownloadRun::progressText, this,
+                [&shown](const QString& text) { shown.append(text); });
+
+        QTRY_VERIFY(!fixture.window->isVisible());
+
+        QVERIFY2(shown.contains(progress), qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(fixture.prompt.texts(), QStringList{report});
     }
 
     void staysOpenAfterAFailedRunAndRunsAgainOnClick()
@@ -91,11 +134,11 @@ private slots:
         WindowFixture fixture(stalled.url());
         DownloaderWindow& window = *fixture.window;
         auto* start = child<QPushButton>(window, "Command1");
-        QTRY_COMPARE(stalled.requestLines().size(), 1);
+        QTRY_COMPARE(stalled.requestLines().size(), 2);
         QVERIFY(!start->isEnabled());
         QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("正在下载"));
         QTest::mouseClick(start, Qt::LeftButton);
-        QCOMPARE(stalled.requestLines().size(), 1);
+        QCOMPARE(stalled.requestLines().size(), 2);
 
         // Closing stops the run: nothing is written and no message is shown.
         QVERIFY(window.close());

@@ -57,7 +57,8 @@ private slots:
         QFETCH(int, stored);
 
         TestDatabase fixture;
-        const int fragmentsBefore = fixture.query(QStringLiteral("select count(*) from jijinleibie")).value(0, 0).toInt();
+        const int fragmentsBefore =
+            fixture.query(QStringLiteral("select count(*) from jijinleibie")).value(0, 0).toInt();
         Database db = fixture.open();
         ScriptedPrompt prompt;
         for (const auto& answer : answers)
@@ -72,13 +73,14 @@ private slots:
             if (box.kind == ScriptedPrompt::Kind::Input) {
                 ++asked;
                 QCOMPARE(box.title, QStringLiteral("请输类别的数字"));
-                QCOMPARE(box.text, QStringLiteral("没有找到这个类别'") + heading +
-                                       QStringLiteral("',若要增加,请输类别的数字:(股票型基金1,配置型2,债券及保本型3,货币型4)"));
+                QCOMPARE(box.text,
+                         QStringLiteral("没有找到这个类别'") + heading +
+                             QStringLiteral("',若要增加,请输类别的数字:(股票型基金1,配置型2,债券及保本型3,货币型4)"));
             }
         }
         QCOMPARE(asked, questions);
-        const QueryResult rows = fixture.query(QStringLiteral("select namestr,leibie from jijinleibie where rowid>?"),
-                                               {fragmentsBefore});
+        const QueryResult rows =
+            fixture.query(QStringLiteral("select namestr,leibie from jijinleibie where rowid>?"), {fragmentsBefore});
         QCOMPARE(rows.rowCount(), stored);
         if (stored) {
             QCOMPARE(rows.value(0, 0).toString(), heading);
@@ -96,24 +98,7 @@ private slots:
         HeadingClassifier classifier(db, prompt);
         QCOMPARE(classifier.classify(QStringLiteral("短期货币基金")), std::optional<int>(1));
         QVERIFY(prompt.shown.isEmpty());
-        QVERIFY(classifier.learned().isEmpty());
-    }
-
-    void learnedHeadingsSurviveARollback()
-    {
-        TestDatabase fixture;
-        Database db = fixture.open();
-        ScriptedPrompt prompt;
-        prompt.inputAnswers.enqueue(QStringLiteral("3"));
-        HeadingClassifier classifier(db, prompt);
-        QVERIFY(db.transaction());
-        QCOMPARE(classifier.classify(QStringLiteral("另类投资")), std::optional<int>(3));
-        QVERIFY(db.rollback());
-        QVERIFY(classifier.storeLearnedAgain());
-        QCOMPARE(fixture.query(QStringLiteral("select leibie from jijinleibie where namestr=?"), {QStringLiteral("另类投资")})
-                     .value(0, 0)
-                     .toInt(),
-                 3);
+        QCOMPARE(fixture.query(QStringLiteral("select count(*) from jijinleibie")).value(0, 0).toInt(), 1);
     }
 };
 

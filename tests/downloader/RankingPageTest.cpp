@@ -1,3 +1,4 @@
+#include "NestingScan.h"
 #include "PageDecoder.h"
 #include "RankingPage.h"
 #include "RankingPages.h"
@@ -37,6 +38,24 @@ private slots:
         QTest::newRow("header wins over meta")
             << QByteArray("<meta charset=utf-8>") + gbk << QByteArray("text/html;charset=gbk") << "<meta charset=utf-8>" + text;
         QTest::newRow("unknown charset reads GBK") << gbk << QByteArray("text/html; charset=x-nonsense") << text;
+        QTest::newRow("http-equiv meta names utf-8")
+            << QByteArray("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>") + utf8 << QByteArray()
+            << "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>" + text;
+        const QByteArray script = "<script charset=\"utf-8\" src=\"a.js\"></script>";
+        QTest::newRow("script charset before the meta does not count")
+            << script + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" + gbk << QByteArray()
+            << QString::fromLatin1(script) + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" +
+                   text;
+        QTest::newRow("script charset and no meta read GBK") << script + gbk << QByteArray() << script + text;
+        QTest::newRow("charset in a comment does not count")
+            << "<!-- <meta charset=utf-8> -->" + gbk << QByteArray() << "<!-- <meta charset=utf-8> -->" + text;
+        QTest::newRow("byte-order mark wins over the header")
+            << "\xEF\xBB\xBF" + utf8 << QByteArray("text/html; charset=gbk") << text;
+        // A character outside GBK, written as GB18030 writes it, in a page that calls itself GBK.
+        const QString beyondGbk = text + QString::fromUtf8("\xF0\xA0\x80\x80");
+        QTest::newRow("gbk declaration reads GB18030")
+            << RankingPages::gbk(text) + QByteArray("\x95\x32\x82\x36") << QByteArray("text/html; charset=GBK")
+            << beyondGbk;
     }
     void decodesByDeclaredCharset()
     {
@@ -44,6 +63,49 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(QString, expected);
         QCOMPARE(decodePage(body, contentType), expected);
+    }
+
+    // The scan passes real pages, however many rows leave their cells and fonts unclosed, and
+    // refuses every way of nesting deep that the parser would follow, misnested markup included.
+    void refusesDeepNesting_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<bool>("refused");
+        const int deep = MaximumPageNesting + 10;
+        QTest::newRow("open-end golden page") << RankingPages::fixture("open_end.html") << false;
+        QTest::newRow("20,000 funds") << RankingPages::openEndPage(20000, 60) << false;
+        QTest::newRow("unclosed cells, rows and fonts")
+            << "<table>" + QByteArray("<tr><td><font color=red><b>1.5<td><a href='x'>y</a>").repeated(20000) << false;
+        QTest::newRow("unclosed paragraphs and list items")
+            << QByteArray("<p>x").repeated(20000) + "<ul>" + QByteArray("<li>x").repeated(20000) << false;
+        QTest::newRow("nesting inside a script or a comment")
+            << "<script>" + QByteArray("<div>").repeated(deep) + "</script><!--" + QByteArray("<div>").repeated(deep) +
+                   "-->"
+            << false;
+        QTest::newRow("nested spans") << QByteArray("<span>").repeated(deep) << true;
+        QTest::newRow("nested divs, closed") << QByteArray("<div>").repeated(deep) + QByteArray("</div>").repeated(deep)
+                                             << true;
+        QTest::newRow("nested tables") << QByteArray("<table><tr><td>").repeated(deep) << true;
+        QTest::newRow("nested unknown elements") << QByteArray("<x-a>").repeated(deep) << true;
+        QTest::newRow("self-closing divs open") << QByteArray("<div/>").repeated(deep) << true;
+        QTest::newRow("end tags that close nothing") << QByteArray("<span><div></span>").repeated(deep) << true;
+        QTest::newRow("misnested formatting") << QByteArray("<b><div></b>").repeated(deep) << true;
+        QTest::newRow("stray end tags") << QByteArray("<span></p></x>").repeated(deep) << true;
+    }
+    void refusesDeepNesting()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(bool, refused);
+        QCOMPARE(nestsDeeperThan(html, MaximumPageNesting), refused);
+    }
+
+    void deepPageIsRefusedUnparsed()
+    {
+        const RankingPage page =
+            readRankingPage(QStringLiteral("<title>x</title>") + QStringLiteral("<span>").repeated(500000));
+        QVERIFY(!page.rankingTable);
+        QCOMPARE(page.refusal, QStringLiteral("网页的标签嵌套超过 512 层，不像是基金排行网页。"));
+        QVERIFY(page.title.isEmpty());
     }
 
     void pageInTheWrongEncodingDoesNotFindTheTable()

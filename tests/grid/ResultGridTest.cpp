@@ -97,12 +97,49 @@ private slots:
         QCOMPARE(grid.gridColumnCount(), 2);
         QCOMPARE(grid.text(0, 0), QStringLiteral("名次"));
         QCOMPARE(grid.text(1, 1), QStringLiteral("only"));
-        QCOMPARE(grid.columnWidth(0), 500 / 15);
+        QVERIFY(grid.columnWidth(0) >= 500 / 15);
         grid.setColumnWidthTwips(1, 0);
         QVERIFY(grid.isColumnHidden(1));
         grid.resultModel()->clearTexts();
         QCOMPARE(grid.gridRowCount(), 2);
         QCOMPARE(grid.text(1, 1), QString());
+    }
+
+    // A column is as wide as the window asks, or wider when its header or a cell needs it: no text is cut.
+    void columnsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<int>("leastTwips"); // -1: the filler's width
+        QTest::addColumn<bool>("keepsLeastWidth");
+        QTest::newRow("short texts") << "ID" << QStringList{"1", "22"} << 500 << true;
+        QTest::newRow("short texts, filler's width") << "ID" << QStringList{"1"} << -1 << true;
+        QTest::newRow("dates") << "购买日期" << QStringList{"2026-12-13 00:00:00", "1"} << -1 << false;
+        QTest::newRow("long header") << "购买日累计净值" << QStringList{"1.23"} << 500 << false;
+        QTest::newRow("chinese name beats a longer latin one")
+            << "名称" << QStringList{"abcdefghijkl", "华夏成长混合型证券投资基金"} << 1500 << false;
+    }
+    void columnsShowTheirTextsWhole()
+    {
+        QFETCH(QString, header);
+        QFETCH(QStringList, cells);
+        QFETCH(int, leastTwips);
+        QFETCH(bool, keepsLeastWidth);
+        ResultGrid grid;
+        QList<QVariantList> rows;
+        for (const QString& cell : cells)
+            rows.append({cell});
+        fillResultGrid(&grid, result({header}, rows));
+        if (leastTwips >= 0)
+            grid.setColumnWidthTwips(1, leastTwips);
+        const int least = leastTwips >= 0 ? leastTwips / 15 : grid.horizontalHeader()->defaultSectionSize();
+        const int width = grid.columnWidth(1);
+        QVERIFY(width >= least);
+        QCOMPARE(width == least, keepsLeastWidth);
+        QVERIFY(width > grid.horizontalHeader()->fontMetrics().horizontalAdvance(header));
+        for (const QString& cell : cells)
+            QVERIFY2(width > grid.fontMetrics().horizontalAdvance(cell), qPrintable(cell));
+        QVERIFY(grid.columnWidth(0) > grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("序号")));
     }
 
     // Every left click flips the direction; a header click then sorts in the new direction.

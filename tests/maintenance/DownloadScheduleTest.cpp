@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTest>
 
 namespace {
@@ -28,6 +29,7 @@ private slots:
     void missingDownloaderIsNamed();
     void failedStartIsReported();
     void unreadableStampStartsNothing();
+    void runningDownloaderIsNotStartedAgain();
 };
 
 void DownloadScheduleTest::onceADay_data()
@@ -119,14 +121,37 @@ void DownloadScheduleTest::unreadableStampStartsNothing()
 {
     TestDatabase database;
     QVERIFY(placeDownloader(database));
-    QVERIFY(database.exec(QStringLiteral("drop table banben")));
+    // The table is there, as every database of ours holds it, but the stamp column is not.
+    QVERIFY(database.execScript(QStringLiteral("drop table banben; create table banben(help integer);")));
     RecordingDesktop desktop;
     DownloadSchedule schedule(database.settings(), desktop);
     QCOMPARE(schedule.launch(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), DownloadSchedule::Outcome::Failed);
     QVERIFY2(schedule.message().startsWith(QStringLiteral("无法读取上次下载数据的时间：")),
              qPrintable(schedule.message()));
-    QVERIFY(schedule.message().contains(QStringLiteral("banben")));
+    QVERIFY(schedule.message().contains(QStringLiteral("jijinshuju")));
     QVERIFY(desktop.started.isEmpty());
+}
+
+// While a downloader holds its lock, the command says so instead of starting another copy, whatever
+// the stamp says; a lock left by a downloader that died is no obstacle.
+void DownloadScheduleTest::runningDownloaderIsNotStartedAgain()
+{
+    TestDatabase database;
+    QVERIFY(placeDownloader(database));
+    QVERIFY(database.exec(QStringLiteral("update banben set jijinshuju=?"), {QStringLiteral("2026-03-01 10:00:00")}));
+    QLockFile running(database.settings().fileInProgramFolder(QStringLiteral("dravenor.lock")));
+    QVERIFY(running.tryLock(0));
+    RecordingDesktop desktop;
+    DownloadSchedule schedule(database.settings(), desktop);
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+
+    QCOMPARE(schedule.launch(now), DownloadSchedule::Outcome::DownloadRunning);
+    QCOMPARE(schedule.message(), QStringLiteral("正在下载基金评级汇总数据，请等下载完成后再看。"));
+    QVERIFY(desktop.started.isEmpty());
+
+    running.unlock();
+    QCOMPARE(schedule.launch(now), DownloadSchedule::Outcome::Started);
+    QCOMPARE(desktop.started.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(DownloadScheduleTest)

@@ -15,6 +15,7 @@ public:
     void closeFormByName(const QString&) override { QFAIL("no window expected"); }
     void openForm(const QString&) override { QFAIL("no window expected"); }
     void showForm(const QString&) override { QFAIL("no window expected"); }
+    void reloadForm(const QString&) override { QFAIL("no window expected"); }
     QWidget* openAnotherForm(const QString&) override { return nullptr; }
 };
 

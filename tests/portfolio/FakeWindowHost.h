@@ -15,6 +15,7 @@ public:
     void closeFormByName(const QString& name) override { closed.append(name); }
     void openForm(const QString& name) override { opened.append(name); }
     void showForm(const QString& name) override { shown.append(name); }
+    void reloadForm(const QString& name) override { reloaded.append(name); }
     QWidget* openAnotherForm(const QString& name) override
     {
         opened.append(name);
@@ -25,4 +26,5 @@ public:
     QStringList closed;
     QStringList opened;
     QStringList shown;
+    QStringList reloaded;
 };

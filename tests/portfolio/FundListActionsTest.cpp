@@ -4,8 +4,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 const QDate Today(2008, 3, 7);
 const QString SummaryName = QStringLiteral("汇总名称");
@@ -31,10 +30,11 @@ private slots:
         QTest::addColumn<bool>("alreadyListed"); // the target list holds the code before
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QStringList>("shownForms");
-        QTest::addColumn<int>("listRows");         // rows of the code in the target list after
-        QTest::addColumn<QVariant>("storedName");  // name of the new row
-        QTest::addColumn<QVariant>("storedValue"); // goujinzhi of the new purchase row
-        QTest::addColumn<int>("summaryRows");      // rows of the code in the summary after
+        QTest::addColumn<int>("listRows");              // rows of the code in the target list after
+        QTest::addColumn<QVariant>("storedName");       // name of the new row
+        QTest::addColumn<QVariant>("storedValue");      // goujinzhi of the new purchase row
+        QTest::addColumn<int>("summaryRows");           // rows of the code in the summary after
+        QTest::addColumn<QStringList>("reloadedForms"); // open list windows asked to show the new row
 
         const QStringList none;
         const QVariant null;
@@ -43,69 +43,76 @@ private slots:
         const QString purchased = QStringLiteral("在购买列表中已存在!");
         const QString unknown = QStringLiteral(" 没有找到这个代码,不能加入！代码:");
         const QStringList form5{QStringLiteral("Form5")};
+        const QStringList form2{QStringLiteral("Form2")};
 
         QTest::newRow("picked to watch list: new") << Action::PickedToWatchList << " 000001 "
                                                    << "华夏" << true << QVariant(1.0) << false << QStringList{added}
-                                                   << none << 1 << QVariant("华夏") << null << 1;
+                                                   << none << 1 << QVariant("华夏") << null << 1 << form2;
         QTest::newRow("picked to watch list: duplicate")
             << Action::PickedToWatchList << "000001"
-            << "华夏" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1;
+            << "华夏" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1
+            << none;
         QTest::newRow("picked to watch list: unknown code joins the summary")
             << Action::PickedToWatchList << "510050"
-            << "上证50" << false << null << false << QStringList{added} << none << 1 << QVariant("上证50") << null << 1;
+            << "上证50" << false << null << false << QStringList{added} << none << 1 << QVariant("上证50") << null << 1
+            << form2;
         QTest::newRow("picked to watch list: quotes") << Action::PickedToWatchList << "00'1"
                                                       << "O'Neil's" << false << null << false << QStringList{added}
-                                                      << none << 1 << QVariant("O'Neil's") << null << 1;
+                                                      << none << 1 << QVariant("O'Neil's") << null << 1 << form2;
         QTest::newRow("picked to watch list: nothing picked")
             << Action::PickedToWatchList << "  "
             << "" << false << null << false << QStringList{QStringLiteral("请选中基金")} << none << 0 << null << null
-            << 0;
+            << 0 << none;
 
         QTest::newRow("picked to purchases: new, summary name and four decimals")
             << Action::PickedToPurchases << "000001"
             << "别名" << true << QVariant(12.34567) << false << none << form5 << 1 << QVariant(SummaryName)
-            << QVariant(12.3457) << 1;
+            << QVariant(12.3457) << 1 << form5;
         QTest::newRow("picked to purchases: duplicate")
             << Action::PickedToPurchases << "000001"
-            << "华夏" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1;
+            << "华夏" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1
+            << none;
         QTest::newRow("picked to purchases: unknown code, no unit value")
             << Action::PickedToPurchases << "510050"
-            << "上证50" << false << null << false << none << form5 << 1 << QVariant("上证50") << null << 1;
+            << "上证50" << false << null << false << none << form5 << 1 << QVariant("上证50") << null << 1 << form5;
         QTest::newRow("picked to purchases: summary row without unit value")
             << Action::PickedToPurchases << "000001"
-            << "华夏" << true << null << false << none << form5 << 1 << QVariant(SummaryName) << null << 1;
+            << "华夏" << true << null << false << none << form5 << 1 << QVariant(SummaryName) << null << 1 << form5;
 
         QTest::newRow("code to watch list: new")
             << Action::CodeToWatchList << " 000001 "
             << "" << true << QVariant(1.0) << false << QStringList{QStringLiteral(" 加入自选列表完成！")} << none << 1
-            << QVariant(SummaryName) << null << 1;
+            << QVariant(SummaryName) << null << 1 << form2;
         QTest::newRow("code to watch list: duplicate")
             << Action::CodeToWatchList << "000001"
-            << "" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1;
+            << "" << true << QVariant(1.0) << true << QStringList{watched} << none << 1 << null << null << 1 << none;
         QTest::newRow("code to watch list: unknown code")
             << Action::CodeToWatchList << " 510050"
-            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0;
+            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0
+            << none;
         QTest::newRow("code to watch list: empty code box")
             << Action::CodeToWatchList << ""
-            << "" << false << null << false << QStringList{unknown} << none << 0 << null << null << 0;
+            << "" << false << null << false << QStringList{unknown} << none << 0 << null << null << 0 << none;
         QTest::newRow("code to watch list: quote")
             << Action::CodeToWatchList << "1' or '1'='1"
-            << "" << false << null << false << QStringList{unknown + "1' or '1'='1"} << none << 0 << null << null << 0;
+            << "" << false << null << false << QStringList{unknown + "1' or '1'='1"} << none << 0 << null << null << 0
+            << none;
 
         QTest::newRow("code to purchases: new")
             << Action::CodeToPurchases << "000001"
             << "" << true << QVariant(1.2) << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1
-            << QVariant(SummaryName) << QVariant(1.2) << 1;
+            << QVariant(SummaryName) << QVariant(1.2) << 1 << none;
         QTest::newRow("code to purchases: duplicate")
             << Action::CodeToPurchases << "000001"
-            << "" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1;
+            << "" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1 << none;
         QTest::newRow("code to purchases: unknown code")
             << Action::CodeToPurchases << "510050"
-            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0;
+            << "" << false << null << false << QStringList{unknown + "510050"} << none << 0 << null << null << 0
+            << none;
         QTest::newRow("code to purchases: summary row without unit value")
             << Action::CodeToPurchases << "000001"
             << "" << true << null << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1
-            << QVariant(SummaryName) << null << 1;
+            << QVariant(SummaryName) << null << 1 << none;
     }
     void addsFund()
     {
@@ -121,6 +128,7 @@ private slots:
         QFETCH(QVariant, storedName);
         QFETCH(QVariant, storedValue);
         QFETCH(int, summaryRows);
+        QFETCH(QStringList, reloadedForms);
 
         PortfolioFixture fixture;
         QVERIFY(fixture.database.isValid());
@@ -153,6 +161,7 @@ private slots:
 
         QCOMPARE(fixture.prompt.texts(), notices);
         QCOMPARE(fixture.host.shown, shownForms);
+        QCOMPARE(fixture.host.reloaded, reloadedForms);
         const QueryResult listed =
             fixture.database.query(QStringLiteral("select * from %1 where code=?").arg(table), {trimmed});
         QCOMPARE(listed.rowCount(), listRows);

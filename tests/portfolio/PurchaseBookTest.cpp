@@ -3,8 +3,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 PurchaseRecord record(const QString& code, QDate date, double amount = 1000)
 {
@@ -24,6 +23,7 @@ PurchaseRecord record(const QString& code, QDate date, double amount = 1000)
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(PurchaseSaving)
 
 class PurchaseBookTest : public QObject
 {
@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(rows->value(0, 0).toLongLong(), 2);
     }
 
-    // The calculator saves over the selected record, even when the code it holds belongs to another one.
+    // update writes the record with that rowid and no other; savingOf decides whether a save may.
     void updateChangesTheSelectedRecord()
     {
         TestDatabase fixture;
@@ -84,6 +84,36 @@ private slots:
         QCOMPARE(rows.rowCount(), 2);
         QCOMPARE(rows.rows.at(0), (QVariantList{*first, "000001", 1000.0, "2008-01-01 00:00:00"}));
         QCOMPARE(rows.rows.at(1), (QVariantList{*second, "000001", 2000.0, "2010-05-06 00:00:00"}));
+    }
+
+    // Only the record the calculator was filled from, and only while it holds the same code, is saved
+    // over; everything else is another purchase.
+    void savingNeverReplacesAnotherFund_data()
+    {
+        QTest::addColumn<qint64>("filledFrom"); // 0: the calculator was not filled from a record
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<PurchaseSaving>("saving");
+        QTest::newRow("copied record, same code") << qint64(1) << "000001" << PurchaseSaving::UpdateRecord;
+        QTest::newRow("copied record, another listed code") << qint64(1) << "000002" << PurchaseSaving::AddPurchase;
+        QTest::newRow("copied record, unlisted code") << qint64(1) << "161725" << PurchaseSaving::AddAfterConfirming;
+        QTest::newRow("nothing copied, listed code") << qint64(0) << "000001" << PurchaseSaving::AddPurchase;
+        QTest::newRow("copied record since deleted") << qint64(42) << "000001" << PurchaseSaving::AddPurchase;
+        QTest::newRow("quote in the code") << qint64(1) << "0'1" << PurchaseSaving::AddAfterConfirming;
+    }
+    void savingNeverReplacesAnotherFund()
+    {
+        QFETCH(qint64, filledFrom);
+        QFETCH(QString, code);
+        QFETCH(PurchaseSaving, saving);
+        TestDatabase fixture;
+        Database db = fixture.open();
+        PurchaseBook book(db);
+        QVERIFY(book.insert(record(QStringLiteral("000001"), QDate(2009, 1, 1))));
+        QVERIFY(book.insert(record(QStringLiteral("000002"), QDate(2008, 1, 1))));
+        const auto decided = book.savingOf(code, filledFrom ? std::optional<qint64>(filledFrom) : std::nullopt);
+        QVERIFY(decided);
+        QCOMPARE(*decided, saving);
+        QVERIFY(book.errorString().isEmpty());
     }
 
     void updateOfAMissingRecordFails()

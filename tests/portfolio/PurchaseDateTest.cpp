@@ -152,11 +152,29 @@ private slots:
             QCOMPARE(*combined, date);
     }
 
-    void offersYearsAndMonths()
+    void offersYearsUpToTodayAndMonths_data()
     {
-        QCOMPARE(purchaseYearList().first(), QStringLiteral("1994"));
-        QCOMPARE(purchaseYearList().last(), QStringLiteral("2020"));
-        QCOMPARE(purchaseYearList().size(), 27);
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("years");
+        QTest::addColumn<QStringList>("startTexts");
+        QTest::newRow("written for") << QDate(2007, 1, 1) << 14 << QStringList{"2007", "01", "1"};
+        QTest::newRow("years later") << QDate(2026, 12, 13) << 33 << QStringList{"2026", "12", "13"};
+        QTest::newRow("single digits") << QDate(2031, 3, 7) << 38 << QStringList{"2031", "03", "7"};
+    }
+    void offersYearsUpToTodayAndMonths()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, years);
+        QFETCH(QStringList, startTexts);
+        const QStringList yearList = purchaseYearList(today);
+        QCOMPARE(yearList.first(), QStringLiteral("1994"));
+        QCOMPARE(yearList.last(), QString::number(today.year()));
+        QCOMPARE(yearList.size(), years);
+        const DateBoxTexts start = dateBoxTexts(today);
+        QCOMPARE((QStringList{start.year, start.month, start.day}), startTexts);
+        QVERIFY(purchaseMonthList().contains(start.month));
+        QVERIFY(dayListForMonth(start.month).contains(start.day));
+        QCOMPARE(purchaseDate(start.year, start.month, start.day), std::optional<QDate>(today));
         QCOMPARE(purchaseMonthList(),
                  (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"}));
     }

@@ -1,7 +1,9 @@
 #include "PurchasesWindow.h"
 #include "DropDownComboBox.h"
+#include "FundListActions.h"
 #include "PortfolioFixture.h"
 #include "ResultGrid.h"
+#include "ValueText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,7 +68,7 @@ private slots:
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
         fixture.session.selectedCode = PurchasedFundsMarker;
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, QDate(2026, 3, 7));
         QCOMPARE(window.objectName(), QStringLiteral("Form5"));
         QCOMPARE(window.windowTitle(), QStringLiteral("购买基金管理"));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
@@ -77,9 +79,12 @@ private slots:
         QCOMPARE(fixture.session.selectedPurchaseId, 2);
         for (const char* box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9"})
             QCOMPARE(text(&window, box), QString());
-        QCOMPARE(text(&window, "Combo1"), QStringLiteral("2007"));
-        QCOMPARE(text(&window, "Combo2"), QStringLiteral("01"));
-        QCOMPARE(text(&window, "Combo3"), QStringLiteral("01"));
+        // The purchase date starts at today, and today's year is offered.
+        QCOMPARE(text(&window, "Combo1"), QStringLiteral("2026"));
+        QCOMPARE(text(&window, "Combo2"), QStringLiteral("03"));
+        QCOMPARE(text(&window, "Combo3"), QStringLiteral("7"));
+        auto* year = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
+        QCOMPARE(year->itemText(year->count() - 1), QStringLiteral("2026"));
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text3"))->toolTip(), QStringLiteral("购买日累计净值"));
         QVERIFY(window.findChild<QLineEdit*>(QStringLiteral("Text7"))->font().bold());
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
@@ -89,8 +94,22 @@ private slots:
         QStringList items;
         for (QAction* action : window.findChild<QMenu*>(QStringLiteral("kuaimenu"))->actions())
             items.append(action->isSeparator() ? QStringLiteral("-") : action->objectName() + ' ' + action->text());
-        QCOMPARE(items, (QStringList{"kkxianshi 显示于计算公式", "yigoushanchu 从已购基金删除", "-",
-                                     "kkgaikuang 查看基金概况", "-", "kkjiaguanzhu 加入自选基金", "kkshuaxikj 刷新"}));
+        QCOMPARE(items,
+                 (QStringList{"kkxianshi 显示于计算公式", "yigoushanchu 从已购基金删除", "-", "kkgaikuang 查看基金概况",
+                              "-", "kkjiaguanzhu 加入自选基金", "kkshuaxikj 刷新", "kkchicang 持仓收益"}));
+    }
+
+    // The holdings view opens from the button beside the calculator's and from the last menu entry.
+    void opensTheHoldingsView()
+    {
+        PortfolioFixture fixture;
+        QVERIFY(addPurchases(fixture));
+        PurchasesWindow window(fixture.context);
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("Command10"));
+        QCOMPARE(button->text(), QStringLiteral("持仓收益"));
+        button->click();
+        trigger(&window, "kkchicang");
+        QCOMPARE(fixture.host.opened, QStringList(2, QStringLiteral("FormHoldings")));
     }
 
     void openedForAFundCopiesTheFirstRecord()
@@ -101,7 +120,7 @@ private slots:
         PurchasesWindow window(fixture.context);
         QCOMPARE(text(&window, "Text8"), QStringLiteral("110011"));
         QCOMPARE(text(&window, "Text9"), QStringLiteral("易方达'中小盘"));
-        QCOMPARE(text(&window, "Text3"), QStringLiteral("2.50"));
+        QCOMPARE(text(&window, "Text3"), QStringLiteral("2.5"));
         QCOMPARE(text(&window, "Combo1"), QStringLiteral("2009"));
         QCOMPARE(text(&window, "Combo2"), QStringLiteral("11"));
         QCOMPARE(text(&window, "Combo3"), QStringLiteral("5"));
@@ -125,24 +144,103 @@ private slots:
         QCOMPARE(fixture.database.query(QStringLiteral("select * from goumaib")).rowCount(), 0);
     }
 
-    void savesNewAndSelectedRecords()
+    // Each case: how the window was opened, which listed row (1 = newest) was double-clicked into the
+    // calculator (0: none), the code typed and the figures saved, how often 保存 was pressed and the
+    // answer to the add question; then every record as "rowid code name amount".
+    void saveNeverReplacesAnotherFundsPurchase_data()
+    {
+        QTest::addColumn<QString>("openedFor");
+        QTest::addColumn<int>("filledRow");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<QStringList>("records");
+        const QString menu = PurchasedFundsMarker;
+        const QString saved = QStringLiteral("保存完毕。");
+        const QString ask = QStringLiteral("该代码在购买列表中不存在，添加吗？");
+        const QString first = QStringLiteral("1 000001 华夏成长 1000");
+        const QString second = QStringLiteral("2 110011 易方达'中小盘 ");
+        QTest::newRow("same code updates the copied record")
+            << menu << 2 << "000001" << 1 << false << QStringList{saved}
+            << QStringList{"1 000001 华夏成长 3000", second};
+        QTest::newRow("other listed code adds a purchase") << menu << 2 << "110011" << 1 << false << QStringList{saved}
+                                                           << QStringList{first, second, "3 110011 华夏成长 3000"};
+        QTest::newRow("window from the menu adds a purchase")
+            << menu << 0 << "000001" << 1 << false << QStringList{saved}
+            << QStringList{first, second, "3 000001 华夏成长 3000"};
+        QTest::newRow("typed figures saved twice are two purchases")
+            << menu << 0 << "000001" << 2 << false << QStringList{saved, saved}
+            << QStringList{first, second, "3 000001 华夏成长 3000", "4 000001 华夏成长 3000"};
+        QTest::newRow("a copied record saved twice stays one")
+            << menu << 2 << "000001" << 2 << false << QStringList{saved, saved}
+            << QStringList{"1 000001 华夏成长 3000", second};
+        QTest::newRow("window for a fund updates the record it copied")
+            << "110011" << 0 << "110011" << 1 << false << QStringList{saved}
+            << QStringList{first, "2 110011 易方达'中小盘 3000"};
+        QTest::newRow("window for a fund, another fund's code")
+            << "110011" << 0 << "000001" << 1 << false << QStringList{saved}
+            << QStringList{first, second, "3 000001 华夏成长 3000"};
+        QTest::newRow("unlisted code, answered OK") << menu << 2 << "161725" << 1 << true << QStringList{ask, saved}
+                                                    << QStringList{first, second, "3 161725 华夏成长 3000"};
+        QTest::newRow("unlisted code, answered Cancel")
+            << menu << 2 << "161725" << 1 << false << QStringList{ask, saved} << QStringList{first, second};
+    }
+    void saveNeverReplacesAnotherFundsPurchase()
+    {
+        QFETCH(QString, openedFor);
+        QFETCH(int, filledRow);
+        QFETCH(QString, code);
+        QFETCH(int, presses);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, prompts);
+        QFETCH(QStringList, records);
+        PortfolioFixture fixture;
+        QVERIFY(addPurchases(fixture));
+        fixture.session.selectedCode = openedFor;
+        PurchasesWindow window(fixture.context);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        if (filledRow > 0) {
+            const QPoint row = grid->visualRect(grid->model()->index(filledRow - 1, 4)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+        }
+        setText(&window, "Text8", code);
+        fillCalculator(&window, {"3000", "1.5", "1", "1.2", "0.5", "3000"});
+        setText(&window, "Combo1", QStringLiteral("2010"));
+        setText(&window, "Combo2", QStringLiteral("5"));
+        setText(&window, "Combo3", QStringLiteral("6"));
+        fixture.prompt.questionAnswers.enqueue(answer);
+        for (int press = 0; press < presses; ++press) {
+            // Every save of a window opened for a fund copies the newest record back in; type again.
+            setText(&window, "Text8", code);
+            setText(&window, "Text1", QStringLiteral("3000"));
+            click(&window, "Command1");
+        }
+        QCOMPARE(fixture.prompt.texts(), prompts);
+        QStringList stored;
+        const QueryResult rows =
+            fixture.database.query(QStringLiteral("select rowid, code, name, zongjine from goumaib order by rowid"));
+        for (const QVariantList& row : rows.rows)
+            stored.append(QStringList{row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+                                      row.at(3).isNull() ? QString() : QString::number(row.at(3).toDouble())}
+                              .join(' '));
+        QCOMPARE(stored, records);
+    }
+
+    void savesTheDateAndRefusesBadInput()
     {
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
         fixture.session.selectedCode = PurchasedFundsMarker;
         PurchasesWindow window(fixture.context);
 
-        // An unlisted code, answered Cancel: nothing written, still reported.
+        fixture.prompt.questionAnswers.enqueue(true);
         setText(&window, "Text8", QStringLiteral("161725"));
         fillCalculator(&window, {"500", "1", "2", "2.2", "0", "500"});
         setText(&window, "Text7", QStringLiteral("45"));
-        click(&window, "Command1");
-        QCOMPARE(fixture.prompt.texts(), (QStringList{"该代码在购买列表中不存在，添加吗？", "保存完毕。"}));
-        QCOMPARE(fixture.database.query(QStringLiteral("select * from goumaib")).rowCount(), 2);
-
-        // Answered OK: a new record with the date of the date boxes.
-        fixture.prompt.questionAnswers.enqueue(true);
-        setText(&window, "Text8", QStringLiteral("161725"));
         setText(&window, "Text9", QStringLiteral("招商'白酒"));
         setText(&window, "Combo1", QStringLiteral("2010"));
         setText(&window, "Combo2", QStringLiteral("4"));
@@ -157,16 +255,6 @@ private slots:
         QCOMPARE(grid->gridRowCount(), 4);
         QCOMPARE(fixture.session.selectedPurchaseId, 3);
 
-        // A listed code saves over the selected record, here the one of another code.
-        setText(&window, "Text8", QStringLiteral("000001"));
-        click(&window, "Command1");
-        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("保存完毕。"));
-        QCOMPARE(
-            fixture.database.query(QStringLiteral("select rowid from goumaib where code='000001' order by rowid")).rows,
-            (QList<QVariantList>{{1}, {3}}));
-        QCOMPARE(fixture.database.query(QStringLiteral("select code from goumaib where rowid=2")).value(0, 0),
-                 QVariant(QStringLiteral("110011")));
-
         // Bad input gets an answer and writes nothing.
         setText(&window, "Combo2", QStringLiteral("十三"));
         click(&window, "Command1");
@@ -174,6 +262,37 @@ private slots:
         setText(&window, "Text8", QString());
         click(&window, "Command1");
         QCOMPARE(fixture.prompt.lastText(), QStringLiteral("请填写基金代码。"));
+        QCOMPARE(fixture.database.query(QStringLiteral("select * from goumaib")).rowCount(), 3);
+    }
+
+    // A unit value stored with four decimals by the add action is copied, computed with and saved back as
+    // stored, while the grid shows it with two.
+    void fourDecimalUnitValueKeepsItsPrecision()
+    {
+        PortfolioFixture fixture;
+        QVERIFY(fixture.addFund(QStringLiteral("000001"), QStringLiteral("华夏成长"), 1.23449));
+        fixture.session.selectedCode = QStringLiteral("000001");
+        fixture.session.selectedName = QStringLiteral("华夏成长");
+        addPickedFundToPurchases(fixture.context);
+        QCOMPARE(fixture.host.shown, QStringList{QStringLiteral("Form5")});
+
+        PurchasesWindow window(fixture.context);
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        QCOMPARE(grid->text(1, 8), QStringLiteral("1.23"));
+        QCOMPARE(text(&window, "Text3"), QStringLiteral("1.2345"));
+        for (const auto& [box, figure] :
+             {std::pair{"Text1", "10000"}, std::pair{"Text2", "0"}, std::pair{"Text4", "1.3456"},
+              std::pair{"Text5", "0"}, std::pair{"Text6", "10000"}})
+            setText(&window, box, QString::fromLatin1(figure));
+        click(&window, "Command9");
+        const double profit = 10000 / 1.2345 * 1.3456 - 10000;
+        QCOMPARE(text(&window, "Text7"), plainNumber(profit));
+        QVERIFY(qAbs(leadingNumber(text(&window, "Text7")) - 899.96) < 0.005);
+        click(&window, "Command1");
+        QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("保存完毕。")});
+        QCOMPARE(
+            fixture.database.query(QStringLiteral("select count(*), goujinzhi, shujinzhi, shouyi from goumaib")).rows,
+            (QList<QVariantList>{{qlonglong(1), 1.2345, 1.3456, leadingNumber(plainNumber(profit))}}));
     }
 
     void pickCopiesAndDeletes()
@@ -193,9 +312,9 @@ private slots:
         QCOMPARE(fixture.session.selectedName, QStringLiteral("华夏成长"));
         QCOMPARE(fixture.session.selectedPurchaseId, 1);
         trigger(&window, "kkxianshi");
-        QCOMPARE(text(&window, "Text1"), QStringLiteral("1000.00"));
-        QCOMPARE(text(&window, "Text6"), QStringLiteral("1000.00"));
-        QCOMPARE(text(&window, "Text5"), QStringLiteral("0.50"));
+        QCOMPARE(text(&window, "Text1"), QStringLiteral("1000"));
+        QCOMPARE(text(&window, "Text6"), QStringLiteral("1000"));
+        QCOMPARE(text(&window, "Text5"), QStringLiteral("0.5"));
         QCOMPARE(text(&window, "Text7"), QStringLiteral("176.09"));
         QCOMPARE(text(&window, "Combo3"), QStringLiteral("7"));
 

@@ -4,8 +4,11 @@
 #include "ResultGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -116,6 +119,11 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(addWatchedFunds(fixture));
+        QVERIFY(QDir(fixture.database.folder()).mkpath(QStringLiteral("skin")));
+        QFile skin(fixture.database.folder() + QStringLiteral("skin/window.qss"));
+        QVERIFY(skin.open(QIODevice::WriteOnly));
+        skin.write("QWidget { color: #0a0b0c; }");
+        skin.close();
         WatchListWindow window(fixture.context);
         window.resize(1200, 600);
         window.show();
@@ -130,9 +138,16 @@ private slots:
         QCOMPARE(fixture.session.selectedCode, QStringLiteral("110011"));
         QCOMPARE(fixture.session.selectedName, QStringLiteral("易方达中小盘"));
         trigger(&window, "kkxiuguanzhu");
-        auto* dialog = window.findChild<QDialog*>(QStringLiteral("Form13"));
+        QDialog* dialog = nullptr;
+        for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+            if (topLevel->objectName() == QStringLiteral("Form13"))
+                dialog = qobject_cast<QDialog*>(topLevel);
+        }
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
+        // Not a child of the watch list, which a refresh replaces; skinned like every window.
+        QVERIFY(!dialog->parent());
+        QVERIFY(dialog->styleSheet().contains(QStringLiteral("#0a0b0c")));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("修改关注程度"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("请选择关注程度："));
         auto* level = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));

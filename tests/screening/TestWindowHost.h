@@ -12,6 +12,7 @@ public:
     void closeFormByName(const QString& name) override { closed.append(name); }
     void openForm(const QString& name) override { opened.append(name); }
     void showForm(const QString& name) override { shown.append(name); }
+    void reloadForm(const QString& name) override { reloaded.append(name); }
     QWidget* openAnotherForm(const QString& name) override
     {
         openedAnother.append(name);
@@ -22,4 +23,5 @@ public:
     QStringList opened;
     QStringList shown;
     QStringList openedAnother;
+    QStringList reloaded;
 };

@@ -65,6 +65,7 @@ private slots:
     void countFromText_data();
     void countFromText();
     void unknownFormulaIsRememberedAnyway();
+    void rankingStandsWhenTheFormulaCannotBeRemembered();
 };
 
 void WeightedScreeningTest::rankingByCategory_data()
@@ -219,6 +220,27 @@ void WeightedScreeningTest::unknownFormulaIsRememberedAnyway()
     QVERIFY(screening.result().ranking.isEmpty());
     FormulaStore store(fixture.db);
     QCOMPARE(store.rememberedName(), name);
+}
+
+// Another program holds the write lock past the busy timeout: the ranking is read all the same, and
+// only the remembering fails, in Chinese.
+void WeightedScreeningTest::rankingStandsWhenTheFormulaCannotBeRemembered()
+{
+    Fixture fixture;
+    FormulaStore store(fixture.db);
+    QVERIFY(store.remember(QStringLiteral("上次的方案")));
+    Database download = fixture.database.open();
+    QVERIFY(download.transaction());
+    QVERIFY(download.exec(QStringLiteral("update banben set jijinshuju=?"), {QStringLiteral("2026-03-01 10:00:00")}));
+    QVERIFY(fixture.db.exec(QStringLiteral("PRAGMA busy_timeout=50")));
+    WeightedScreening screening(fixture.db);
+
+    QCOMPARE(screening.run(QStringLiteral("测试"), 3, QStringLiteral("合并筛选")), WeightedScreening::Status::Done);
+
+    QCOMPARE(columnTexts(screening.result().ranking, 0), QStringList({"B05", "C06", "A03"}));
+    QCOMPARE(screening.result().notRemembered, QStringLiteral("数据正在更新，请稍后再试。"));
+    QVERIFY(download.rollback());
+    QCOMPARE(store.rememberedName(), QStringLiteral("上次的方案"));
 }
 
 QTEST_GUILESS_MAIN(WeightedScreeningTest)

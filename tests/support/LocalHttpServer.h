@@ -9,8 +9,11 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-// An HTTP server on 127.0.0.1 for tests. A request gets the response set for its path, else the
-// server's one default response. An empty response accepts the request and never answers.
+#include <functional>
+
+// An HTTP server on 127.0.0.1 for tests. A request gets the response of the responder when one is set
+// and it answers, else the response set for its path, else the server's one default response. An
+// empty response accepts the request and never answers.
 class LocalHttpServer : public QObject
 {
 public:
@@ -28,11 +31,19 @@ public:
     }
 
     void setResponseFor(const QByteArray& path, const QByteArray& response) { m_byPath.insert(path, response); }
+    // Chooses the response by the request target ("/path?query"); a null answer leaves the choice to the
+    // responses set by path.
+    void setResponder(std::function<QByteArray(const QByteArray& target)> responder)
+    {
+        m_responder = std::move(responder);
+    }
 
     bool isListening() const { return m_server.isListening(); }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
     // The request lines received so far ("GET /path HTTP/1.1").
     QList<QByteArray> requestLines() const { return m_requestLines; }
+    // The whole heads of the requests received so far: request line and header lines.
+    QList<QByteArray> requestHeads() const { return m_requestHeads; }
 
 private:
     void accept()
@@ -51,9 +62,12 @@ private:
             return;
         const QByteArray requestLine = request.left(request.indexOf("\r\n"));
         m_requestLines.append(requestLine);
+        m_requestHeads.append(request.left(request.indexOf("\r\n\r\n")));
         m_pending.remove(socket);
         const QByteArray path = requestLine.split(' ').value(1);
-        const QByteArray& response = m_byPath.contains(path) ? m_byPath[path] : m_response;
+        QByteArray response = m_responder ? m_responder(path) : QByteArray();
+        if (response.isNull())
+            response = m_byPath.contains(path) ? m_byPath[path] : m_response;
         if (response.isEmpty())
             return;
         socket->write(response);
@@ -65,4 +79,6 @@ private:
     QHash<QByteArray, QByteArray> m_byPath;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QList<QByteArray> m_requestLines;
+    QList<QByteArray> m_requestHeads;
+    std::function<QByteArray(const QByteArray&)> m_responder;
 };

@@ -6,18 +6,20 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 // A prompt for tests: records every box it was asked to show and answers from queues.
-// With an empty queue a question is answered Cancel and an input box is cancelled.
+// With an empty queue a question is answered Cancel and an input box or a save box is cancelled.
 class ScriptedPrompt : public Prompt
 {
 public:
-    enum class Kind { Notice, Question, Input };
+    enum class Kind { Notice, Question, Input, SaveFile };
     struct Shown {
         Kind kind;
         QString text;
         QString title;
         Icon icon = Icon::None;
-        // The text an input box offered.
+        // The text an input box offered; the filter of a save box.
         QString defaultText;
     };
 
@@ -28,12 +30,24 @@ public:
     bool question(const QString& text) override
     {
         shown.append({Kind::Question, text, QString(), Icon::Information});
+        if (whileAsking)
+            whileAsking();
         return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
     }
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override
     {
         shown.append({Kind::Input, text, title, Icon::None, defaultText});
+        if (whileAsking)
+            whileAsking();
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+    }
+
+    // A save box is recorded with the proposed file name as its text.
+    std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
+                                        const QString& filter) override
+    {
+        shown.append({Kind::SaveFile, proposedName, title, Icon::None, filter});
+        return saveFileAnswers.isEmpty() ? std::nullopt : saveFileAnswers.dequeue();
     }
 
     QStringList texts() const
@@ -48,4 +62,7 @@ public:
     QList<Shown> shown;
     QQueue<bool> questionAnswers;
     QQueue<std::optional<QString>> inputAnswers;
+    // Runs while a question or an input box waits for its answer, as the user's other work would.
+    std::function<void()> whileAsking;
+    QQueue<std::optional<QString>> saveFileAnswers;
 };

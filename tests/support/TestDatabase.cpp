@@ -12,6 +12,8 @@ TestDatabase::TestDatabase()
     m_settings.rankingBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     m_settings.updateServerUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     m_settings.serviceBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    // A test that means the ranking service, alone or after the pages, says so.
+    m_settings.rankingSource = Settings::RankingSource::Pages;
     m_valid = m_dir.isValid() && QFile::copy(QStringLiteral(QUILLMERE_SEED_DATABASE), m_settings.databasePath());
     QFile::setPermissions(m_settings.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
 }

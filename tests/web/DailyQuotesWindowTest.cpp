@@ -149,6 +149,15 @@ void DailyQuotesWindowTest::findPresses_data()
     QTest::newRow("first match further down")
         << QByteArray("<p id=\"x\">some words</p><p id=\"a\">alpha</p><p id=\"b\">alpha</p>")
         << QStringList{"a:alpha", "b:alpha", "b:alpha", "a:alpha"} << QList<bool>{true, true, false, true};
+    // Only what the page shows is searched: hidden menus, tabs and texts are passed over, and the white
+    // space between the tags does not count among the characters skipped at the top.
+    QTest::newRow("hidden texts and white space")
+        << QByteArray("\n    <ul id=\"menu\" style=\"display:none\"><li id=\"m\">alpha</li></ul>\n    "
+                      "<div style=\"display:none\"><p id=\"tab\">alpha tab</p></div>\n    "
+                      "<p id=\"h\" style=\"visibility:hidden\">alpha</p>\n    "
+                      "<p id=\"a\">alpha</p>\n    "
+                      "<template><p>alpha</p></template>\n    <p id=\"b\">ALPHA</p>\n")
+        << QStringList{"a:alpha", "b:ALPHA", "b:ALPHA", "b:ALPHA"} << QList<bool>{true, true, false, true};
 }
 
 void DailyQuotesWindowTest::findPresses()
@@ -318,13 +327,17 @@ void DailyQuotesWindowTest::addingTheFundInTheCodeBox()
     QFETCH(QString, table);
     QVERIFY(
         m_fixture->database.exec(QStringLiteral("INSERT INTO newguizongb (code, name) VALUES ('161725', '招商白酒')")));
-    watchFunds(0);
+    watchFunds(1);
     openWindow(QStringLiteral("/quotes.html"));
     control<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral(" 161725 "));
+    findBox()->setText(QStringLiteral("x"));
+    QVERIFY(suggestions()->isVisible());
 
     QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
 
-    const QueryResult added = m_fixture->database.query(QStringLiteral("SELECT code, name FROM %1").arg(table));
+    QVERIFY(!suggestions()->isVisible());
+    const QueryResult added =
+        m_fixture->database.query(QStringLiteral("SELECT code, name FROM %1 WHERE code <> '000001'").arg(table));
     QCOMPARE(added.rowCount(), 1);
     QCOMPARE(added.value(0, 0).toString(), QStringLiteral("161725"));
     QCOMPARE(added.value(0, 1).toString(), QStringLiteral("招商白酒"));

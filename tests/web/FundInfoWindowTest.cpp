@@ -26,6 +26,7 @@ private slots:
     void captionFromTitle();
     void scrollsRightAndToTheOffset();
     void backAndForwardFollowTheHistory();
+    void refusedAddressSaysWhy();
 
 private:
     FundInfoWindow* openWindow();
@@ -203,6 +204,16 @@ void FundInfoWindowTest::backAndForwardFollowTheHistory()
     QTRY_COMPARE(m_window->browser()->url(), m_server.url(QStringLiteral("/b.html")));
     QTRY_VERIFY(!forward->isEnabled());
     QTRY_VERIFY(back->isEnabled());
+}
+
+void FundInfoWindowTest::refusedAddressSaysWhy()
+{
+    openWindow();
+    goTo(QStringLiteral("/a.html"));
+    control<QLineEdit>(QStringLiteral("Text1"))->setText(QStringLiteral("javascript:alert(1)"));
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("不是网页地址：javascript:alert(1)")});
+    QCOMPARE(m_window->browser()->url(), m_server.url(QStringLiteral("/a.html")));
 }
 
 QTEST_MAIN(FundInfoWindowTest)

@@ -22,6 +22,7 @@ private slots:
     void showsTheChosenMethod();
     void showsATypedAddressAsTyped();
     void saysSoWhenThereAreNoMethods();
+    void refusedAddressSaysWhy();
 
 private:
     void openWindow();
@@ -116,6 +117,16 @@ void OtherMethodsWindowTest::saysSoWhenThereAreNoMethods()
     QTRY_COMPARE(runScript(m_window->browser()->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
                      .toString(),
                  QStringLiteral("未下载其他筛选法。"));
+}
+
+void OtherMethodsWindowTest::refusedAddressSaysWhy()
+{
+    openWindow();
+    QTRY_COMPARE(m_window->browser()->url(), m_server.url(QStringLiteral("/m1.html")));
+    methods()->setEditText(QStringLiteral("mailto:someone@example.cn"));
+    clickShow();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("不是网页地址：mailto:someone@example.cn")});
+    QCOMPARE(m_window->browser()->url(), m_server.url(QStringLiteral("/m1.html")));
 }
 
 QTEST_MAIN(OtherMethodsWindowTest)

@@ -38,6 +38,7 @@ public:
         openAnotherForm(name);
     }
     void showForm(const QString& name) override { shown.append(name); }
+    void reloadForm(const QString& name) override { reloaded.append(name); }
     QWidget* openAnotherForm(const QString& name) override
     {
         opened.append(name);
@@ -52,4 +53,5 @@ public:
     QStringList opened;
     QStringList shown;
     QStringList closed;
+    QStringList reloaded;
 };

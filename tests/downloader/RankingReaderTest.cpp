@@ -1,7 +1,8 @@
+#include "RankingReader.h"
 #include "HeadingClassifier.h"
-#include "RankingImport.h"
 #include "RankingPages.h"
 #include "ScriptedPrompt.h"
+#include "SummaryWriter.h"
 #include "TestDatabase.h"
 
 #include <QStringDecoder>
@@ -14,16 +15,29 @@ const QString SummaryQuery = QStringLiteral(
     "sanyuerate, liuyuerate, yinianrate, ernianrate, sannianrate, zongrate, fongxian, xiapu, leibie, fengbi "
     "from newguizongb where code=?");
 
-struct ImportFixture {
+struct ReadFixture {
     TestDatabase database;
     Database db = database.open();
     ScriptedPrompt prompt;
     HeadingClassifier classifier{db, prompt};
-    RankingImport import{db, prompt, classifier};
+    RankingReader reader{prompt, classifier};
+    QList<FundSummaryRow> rows;
 
-    ImportOutcome run(const RankingLayout& layout, const QByteArray& body)
+    RankingReader::Result read(const RankingLayout& layout, const FetchedPage& page)
     {
-        return import.run(layout, FetchedPage{body, "text/html", {}});
+        return reader.read(layout, readPageRows(layout, page), rows);
+    }
+    // Reads the page and, when it was read, writes its funds as the run's only funds; returns how
+    // many were read.
+    int import(const RankingLayout& layout, const QByteArray& body)
+    {
+        if (read(layout, FetchedPage{body, "text/html", {}}) != RankingReader::Result::Read)
+            return -1;
+        SummaryRows summary{QList<FundSummaryRow>(), QList<FundSummaryRow>()};
+        (layout.fengbi == 1 ? summary.closedEnd : summary.openEnd) = rows;
+        SummaryWriter writer(db);
+        return writer.write(summary, QDateTime::currentDateTime()) == SummaryWriter::Result::Written ? int(rows.size())
+                                                                                                     : -2;
     }
     int summaryRows() const
     {
@@ -39,22 +53,20 @@ QVariantList summaryOf(const TestDatabase& database, const QString& code)
 
 } // namespace
 
-class RankingImportTest : public QObject
+class RankingReaderTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void importsTheOpenEndPage()
     {
-        ImportFixture fixture;
+        ReadFixture fixture;
         QVERIFY(fixture.database.exec(QStringLiteral("insert into newguizongb(code,name) values('999999','旧数据')")));
         fixture.prompt.inputAnswers.enqueue(QStringLiteral("4")); // "--"
         fixture.prompt.inputAnswers.enqueue(QString());           // "另类投资"
 
-        const ImportOutcome outcome = fixture.run(RankingLayout::openEnd(), RankingPages::fixture("open_end.html"));
+        QCOMPARE(fixture.import(RankingLayout::openEnd(), RankingPages::fixture("open_end.html")), 18);
 
-        QCOMPARE(outcome.count, 18);
-        QVERIFY(!outcome.broken);
         QCOMPARE(fixture.summaryRows(), 18);
         QVERIFY(summaryOf(fixture.database, QStringLiteral("999999")).isEmpty());
         QVERIFY(summaryOf(fixture.database, QStringLiteral("000099")).isEmpty()); // after the footnote
@@ -64,26 +76,28 @@ private slots:
         // Every cell lands in its column; "--" and an empty cell read 0, "-1.5%" reads -1.5, and the
         // two-year figure stands in for the three-year one.
         QCOMPARE(summaryOf(fixture.database, QStringLiteral("000001")),
-                 QVariantList({"000001", "华夏成长", "★★★", "★★★★", "中", "高", 1.0234, 3.3, 1.25, 0.0, -1.5, 0.0, 12.34,
-                               20.5, 20.5, 150.2, 0.85, 1.2, 1LL, 2LL}));
-        QCOMPARE(summaryOf(fixture.database, QStringLiteral("000005")).value(1), QVariant(QStringLiteral("O'Neil成长")));
+                 QVariantList({"000001", "华夏成长", "★★★", "★★★★", "中", "高",  1.0234, 3.3, 1.25, 0.0,
+                               -1.5,     0.0,        12.34, 20.5,   20.5, 150.2, 0.85,   1.2, 1LL,  2LL}));
+        QCOMPARE(summaryOf(fixture.database, QStringLiteral("000005")).value(1),
+                 QVariant(QStringLiteral("O'Neil成长")));
     }
 
     void categoriesFollowTheHeadings()
     {
-        ImportFixture fixture;
+        ReadFixture fixture;
         fixture.prompt.inputAnswers.enqueue(QStringLiteral("4"));
         fixture.prompt.inputAnswers.enqueue(QString());
-        QCOMPARE(fixture.run(RankingLayout::openEnd(), RankingPages::fixture("open_end.html")).count, 18);
+        QCOMPARE(fixture.import(RankingLayout::openEnd(), RankingPages::fixture("open_end.html")), 18);
 
-        const QueryResult categories =
-            fixture.database.query(QStringLiteral("select code, leibie from newguizongb where code<'000010' order by code"));
+        const QueryResult categories = fixture.database.query(
+            QStringLiteral("select code, leibie from newguizongb where code<'000010' order by code"));
         QStringList seen;
         for (const QVariantList& row : categories.rows)
             seen.append(row.at(0).toString() + QLatin1Char('=') + row.at(1).toString());
         // Before any heading 1; "股票型基金" by its shipped fragment, "混合保本基金" by keywords,
         // "债券QDII" by the shipped QDII fragment, "--" and "另类投资" by the answers.
-        QCOMPARE(seen, QStringList({"000001=1", "000002=1", "000003=3", "000004=4", "000005=2", "000008=2", "000009=2"}));
+        QCOMPARE(seen,
+                 QStringList({"000001=1", "000002=1", "000003=3", "000004=4", "000005=2", "000008=2", "000009=2"}));
 
         int questions = 0;
         for (const auto& box : fixture.prompt.shown)
@@ -91,30 +105,24 @@ private slots:
         QCOMPARE(questions, 2);
     }
 
-    void importsTheClosedEndPageNextToTheOpenEndFunds()
+    void importsTheClosedEndPage()
     {
-        ImportFixture fixture;
-        QVERIFY(fixture.database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('500001','旧',1)")));
-        QVERIFY(fixture.database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('000777','开放',2)")));
+        ReadFixture fixture;
+        QVERIFY(
+            fixture.database.exec(QStringLiteral("insert into newguizongb(code,name,fengbi) values('500001','旧',1)")));
 
-        const ImportOutcome outcome = fixture.run(RankingLayout::closedEnd(), RankingPages::fixture("closed_end.html"));
+        QCOMPARE(fixture.import(RankingLayout::closedEnd(), RankingPages::fixture("closed_end.html")), 20);
 
-        QCOMPARE(outcome.count, 20);
         // The heading row of the closed-end table is never asked about.
         QVERIFY(fixture.prompt.shown.isEmpty());
-        // The old closed-end row is replaced, the open-end row stays.
-        QCOMPARE(fixture.summaryRows(), 21);
-        QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from newguizongb where code='500001'"))
-                     .value(0, 0)
-                     .toInt(),
-                 1);
+        QCOMPARE(fixture.summaryRows(), 20);
         // The since-inception figure stands in for the three-year one; no star ratings.
         QCOMPARE(summaryOf(fixture.database, QStringLiteral("500001")),
-                 QVariantList({"500001", "封闭基金1", QVariant(), QVariant(), "低", "中", 0.9876, 0.7, 0.1, 0.2, 0.3, 0.4,
-                               0.5, 22.2, 88.8, 88.8, 0.66, 0.77, 2LL, 1LL}));
+                 QVariantList({"500001", "封闭基金1", QVariant(), QVariant(), "低", "中", 0.9876, 0.7,  0.1, 0.2,
+                               0.3,      0.4,         0.5,        22.2,       88.8, 88.8, 0.66,   0.77, 2LL, 1LL}));
     }
 
-    void givesUpWithoutTouchingTheSummary_data()
+    void givesUpWithAMessage_data()
     {
         QTest::addColumn<FetchedPage>("page");
         QTest::addColumn<QString>("message");
@@ -125,59 +133,53 @@ private slots:
         QTest::newRow("server not found title")
             << FetchedPage{RankingPages::gbk("<title>找不到服务器</title>") + RankingPages::openEndPage(30), {}, {}}
             << "找不到服务器,请稍后再试!";
-        QTest::newRow("no ranking table") << FetchedPage{RankingPages::gbk("<p>维护中</p>"), {}, {}}
-                                          << "不能下载基金评级数据，请稍后再试！";
+        QTest::newRow("no ranking table")
+            << FetchedPage{RankingPages::gbk("<p>维护中</p>"), {}, {}} << "不能下载基金评级数据，请稍后再试！";
         QTest::newRow("truncated before the table's 22nd row")
             << FetchedPage{RankingPages::openEndPage(30).left(1500), {}, {}} << "不能下载基金评级数据，请稍后再试！";
     }
-    void givesUpWithoutTouchingTheSummary()
+    void givesUpWithAMessage()
     {
         QFETCH(FetchedPage, page);
         QFETCH(QString, message);
-        ImportFixture fixture;
-        QVERIFY(fixture.database.exec(QStringLiteral("insert into newguizongb(code,name) values('999999','旧数据')")));
-        const ImportOutcome outcome = fixture.import.run(RankingLayout::openEnd(), page);
-        QCOMPARE(outcome.count, 0);
-        QVERIFY(!outcome.broken);
+        ReadFixture fixture;
+        QCOMPARE(fixture.read(RankingLayout::openEnd(), page), RankingReader::Result::Skipped);
+        QVERIFY(fixture.rows.isEmpty());
         QCOMPARE(fixture.prompt.texts(), QStringList{message});
-        QCOMPARE(fixture.summaryRows(), 1);
     }
 
     void changedHeadersAreAskedAbout_data()
     {
         QTest::addColumn<bool>("goOn");
         QTest::addColumn<int>("expectedCount");
-        QTest::newRow("cancel keeps the summary") << false << 0;
+        QTest::newRow("cancel reads nothing") << false << -1;
         QTest::newRow("OK imports by position") << true << 25;
     }
     void changedHeadersAreAskedAbout()
     {
         QFETCH(bool, goOn);
         QFETCH(int, expectedCount);
-        ImportFixture fixture;
-        QVERIFY(fixture.database.exec(QStringLiteral("insert into newguizongb(code,name) values('999999','旧数据')")));
+        ReadFixture fixture;
         QString page = QStringDecoder("GBK").decode(RankingPages::openEndPage(25));
-        page.replace(QStringLiteral("最近一月"), QStringLiteral("近1月")).replace(QStringLiteral("夏普比率"), QStringLiteral("夏普"));
+        page.replace(QStringLiteral("最近一月"), QStringLiteral("近1月"))
+            .replace(QStringLiteral("夏普比率"), QStringLiteral("夏普"));
         fixture.prompt.questionAnswers.enqueue(goOn);
 
-        const ImportOutcome outcome = fixture.run(RankingLayout::openEnd(), RankingPages::gbk(page));
-
+        QCOMPARE(fixture.import(RankingLayout::openEnd(), RankingPages::gbk(page)), expectedCount);
         QCOMPARE(fixture.prompt.shown.first().text, QStringLiteral("下列标题错误,继续吗?  最近一月 夏普比率"));
-        QCOMPARE(outcome.count, expectedCount);
-        QCOMPARE(fixture.summaryRows(), goOn ? expectedCount : 1);
     }
 
     void headerErrorsListEveryFailedPosition()
     {
         QStringList headers = RankingPages::closedEndHeaders();
-        QCOMPARE(RankingImport::headerErrors(headers, RankingLayout::closedEnd()), QString());
+        QCOMPARE(headerErrors(headers, RankingLayout::closedEnd()), QString());
         headers[1] = QStringLiteral(" 基金名称(A类) ");
-        QCOMPARE(RankingImport::headerErrors(headers, RankingLayout::closedEnd()), QString());
+        QCOMPARE(headerErrors(headers, RankingLayout::closedEnd()), QString());
         headers.removeLast();
         headers[3] = QStringLiteral("一周");
-        QCOMPARE(RankingImport::headerErrors(headers, RankingLayout::closedEnd()), QStringLiteral(" 最近一周 夏普比率"));
+        QCOMPARE(headerErrors(headers, RankingLayout::closedEnd()), QStringLiteral(" 最近一周 夏普比率"));
     }
 };
 
-QTEST_GUILESS_MAIN(RankingImportTest)
-#include "RankingImportTest.moc"
+QTEST_GUILESS_MAIN(RankingReaderTest)
+#include "RankingReaderTest.moc"

@@ -1,0 +1,363 @@
+#include "ServiceAnswer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The answer nests two levels; a deeper one is not the service's, and the bound keeps a hostile
+// answer from exhausting the stack of this recursive reader.
+constexpr int DeepestNesting = 32;
+
+bool isIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+bool isIdentifierPart(QChar c)
+{
+    return isIdentifierStart(c) || c.isDigit();
+}
+
+bool isNumberStart(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+           c == QLatin1Char('+');
+}
+
+bool isNumberPart(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+           c == QLatin1Char('+') || c == QLatin1Char('e') || c == QLatin1Char('E');
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// Reads the object literal of one answer by recursive descent. Every read function returns false
+// after recording the first reason the text is not an answer.
+class ScriptReader
+{
+public:
+    explicit ScriptReader(QStringView text) : m_text(text) {}
+
+    ServiceAnswer read()
+    {
+        skipBlanks();
+        if (m_text.mid(m_at).startsWith(u"var") && m_at + 3 < m_text.size() && !isIdentifierPart(m_text[m_at + 3])) {
+            m_at += 3;
+            skipBlanks();
+            if (readIdentifier().isEmpty() || !expect(QLatin1Char('=')))
+                return failed();
+        }
+        if (!readObject(0, true))
+            return failed();
+        skipBlanks();
+        if (!atEnd() && m_text[m_at] == QLatin1Char(';')) {
+            ++m_at;
+            skipBlanks();
+        }
+        if (!atEnd()) {
+            unexpected();
+            return failed();
+        }
+        if (!m_sawFunds)
+            m_answer.error = QStringLiteral("答复中没有基金列表（datas）。");
+        else if (m_answer.funds.isEmpty())
+            m_answer.error = QStringLiteral("答复中的基金列表（datas）是空的。");
+        return m_answer;
+    }
+
+private:
+    bool atEnd() const { return m_at >= m_text.size(); }
+
+    ServiceAnswer failed()
+    {
+        m_answer.funds.clear();
+        return m_answer;
+    }
+
+    bool fail(const QString& reason)
+    {
+        if (m_answer.error.isEmpty())
+            m_answer.error = reason;
+        return false;
+    }
+
+    bool unexpected()
+    {
+        if (atEnd())
+            return fail(QStringLiteral("答复不完整：在第 %1 个字符处中断。").arg(m_text.size()));
+        return fail(QStringLiteral("答复不是预期的脚本：第 %1 个字符处有意外的内容。").arg(m_at + 1));
+    }
+
+    void skipBlanks()
+    {
+        while (!atEnd() && (m_text[m_at].isSpace() || m_text[m_at] == QChar(0xFEFF)))
+            ++m_at;
+    }
+
+    bool expect(QChar c)
+    {
+        skipBlanks();
+        if (atEnd() || m_text[m_at] != c)
+            return unexpected();
+        ++m_at;
+        return true;
+    }
+
+    QStringView readIdentifier()
+    {
+        const qsizetype begin = m_at;
+        if (!atEnd() && isIdentifierStart(m_text[m_at])) {
+            while (!atEnd() && isIdentifierPart(m_text[m_at]))
+                ++m_at;
+        }
+        return m_text.mid(begin, m_at - begin);
+    }
+
+    // A string in single or double quotes with JavaScript's escapes; text may be null to skip it.
+    bool readString(QString* text)
+    {
+        const QChar quote = m_text[m_at++];
+        const qsizetype begin = m_at;
+        while (!atEnd() && m_text[m_at] != quote && m_text[m_at] != QLatin1Char('\\') && m_text[m_at] != u'\n' &&
+               m_text[m_at] != u'\r')
+            ++m_at;
+        if (text)
+            *text = m_text.mid(begin, m_at - begin).toString();
+        while (!atEnd()) {
+            const QChar c = m_text[m_at++];
+            if (c == quote)
+                return true;
+            if (c == u'\n' || c == u'\r') {
+                --m_at;
+                return unexpected();
+            }
+            if (c != QLatin1Char('\\')) {
+                if (text)
+                    text->append(c);
+                continue;
+            }
+            if (atEnd())
+                return unexpected();
+            if (!readEscape(text))
+                return false;
+        }
+        return unexpected();
+    }
+
+    bool readEscape(QString* text)
+    {
+        const QChar c = m_text[m_at++];
+        char16_t decoded = c.unicode();
+        switch (c.unicode()) {
+        case u'n':
+            decoded = u'\n';
+            break;
+        case u't':
+            decoded = u'\t';
+            break;
+        case u'r':
+            decoded = u'\r';
+            break;
+        case u'b':
+            decoded = u'\b';
+            break;
+        case u'f':
+            decoded = u'\f';
+            break;
+        case u'v':
+            decoded = u'\v';
+            break;
+        case u'0':
+            decoded = u'\0';
+            break;
+        case u'\n':
+            return true; // a line continuation adds nothing
+        case u'x':
+        case u'u': {
+            const int digits = c == QLatin1Char('x') ? 2 : 4;
+            int value = 0;
+            for (int i = 0; i < digits; ++i) {
+                const int digit = atEnd() ? -1 : hexValue(m_text[m_at]);
+                if (digit < 0)
+                    return unexpected();
+                value = value * 16 + digit;
+                ++m_at;
+            }
+            decoded = char16_t(value);
+            break;
+        }
+        default:
+            break;
+        }
+        if (text)
+            text->append(QChar(decoded));
+        return true;
+    }
+
+    bool readNumber(double* value)
+    {
+        const qsizetype begin = m_at;
+        while (!atEnd() && isNumberPart(m_text[m_at]))
+            ++m_at;
+        bool ok = false;
+        const double number = m_text.mid(begin, m_at - begin).toDouble(&ok);
+        if (!ok || !std::isfinite(number)) {
+            m_at = begin;
+            return unexpected();
+        }
+        if (value)
+            *value = number;
+        return true;
+    }
+
+    // Any value; the top object's datas list is kept in the answer and its page figures in number.
+    bool readValue(int depth, QStringList* strings, double* number)
+    {
+        skipBlanks();
+        if (atEnd())
+            return unexpected();
+        const QChar c = m_text[m_at];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return readString(nullptr);
+        if (c == QLatin1Char('{'))
+            return readObject(depth + 1, false);
+        if (c == QLatin1Char('['))
+            return readArray(depth + 1, strings);
+        if (isNumberStart(c))
+            return readNumber(number);
+        if (const QStringView word = readIdentifier();
+            word == u"true" || word == u"false" || word == u"null" || word == u"undefined")
+            return true;
+        return unexpected();
+    }
+
+    // The items of an array or object from its opening mark to its closing one, separated by commas;
+    // a trailing comma is allowed, as JavaScript allows it.
+    template <typename ReadItem>
+    bool readItems(int depth, QChar close, ReadItem readItem)
+    {
+        if (depth > DeepestNesting)
+            return fail(QStringLiteral("答复嵌套过深。"));
+        ++m_at;
+        for (;;) {
+            skipBlanks();
+            if (atEnd())
+                return unexpected();
+            if (m_text[m_at] == close) {
+                ++m_at;
+                return true;
+            }
+            if (!readItem())
+                return false;
+            skipBlanks();
+            if (!atEnd() && m_text[m_at] == QLatin1Char(','))
+                ++m_at;
+            else if (atEnd() || m_text[m_at] != close)
+                return unexpected();
+        }
+    }
+
+    bool readArray(int depth, QStringList* strings)
+    {
+        return readItems(depth, QLatin1Char(']'), [this, depth, strings] {
+            if (!strings)
+                return readValue(depth, nullptr, nullptr);
+            const QChar c = m_text[m_at];
+            if (c != QLatin1Char('"') && c != QLatin1Char('\''))
+                return fail(QStringLiteral("答复中的基金列表（datas）不是一列文字。"));
+            strings->append(QString());
+            return readString(&strings->last());
+        });
+    }
+
+    bool readKey(QString* key)
+    {
+        skipBlanks();
+        if (atEnd())
+            return unexpected();
+        const QChar c = m_text[m_at];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return readString(key);
+        const qsizetype begin = m_at;
+        if (c.isDigit()) {
+            while (!atEnd() && m_text[m_at].isDigit())
+                ++m_at;
+        } else {
+            readIdentifier();
+        }
+        if (m_at == begin)
+            return unexpected();
+        *key = m_text.mid(begin, m_at - begin).toString();
+        return true;
+    }
+
+    bool readObject(int depth, bool top)
+    {
+        skipBlanks();
+        if (atEnd() || m_text[m_at] != QLatin1Char('{'))
+            return unexpected();
+        return readItems(depth, QLatin1Char('}'), [this, depth, top] {
+            QString key;
+            if (!readKey(&key) || !expect(QLatin1Char(':')))
+                return false;
+            return top ? readTopValue(key, depth) : readValue(depth, nullptr, nullptr);
+        });
+    }
+
+    bool readTopValue(const QString& key, int depth)
+    {
+        if (key == u"datas") {
+            skipBlanks();
+            if (atEnd())
+                return unexpected();
+            if (m_text[m_at] != QLatin1Char('['))
+                return fail(QStringLiteral("答复中的基金列表（datas）不是一列文字。"));
+            m_sawFunds = true;
+            m_answer.funds.clear();
+            return readArray(depth + 1, &m_answer.funds);
+        }
+        int* figure = key == u"allRecords"  ? &m_answer.allRecords
+                      : key == u"pageIndex" ? &m_answer.pageIndex
+                      : key == u"allPages"  ? &m_answer.allPages
+                                            : nullptr;
+        if (!figure)
+            return readValue(depth, nullptr, nullptr);
+        skipBlanks();
+        double number = -1;
+        if (!atEnd() && !isNumberStart(m_text[m_at]))
+            return fail(QStringLiteral("答复中的 %1 不是数字。").arg(key));
+        if (!readNumber(&number))
+            return false;
+        if (number < 0 || number > std::numeric_limits<int>::max() || number != std::floor(number))
+            return fail(QStringLiteral("答复中的 %1 不是有效的数目：%2").arg(key).arg(number));
+        *figure = int(number);
+        return true;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+    bool m_sawFunds = false;
+    ServiceAnswer m_answer;
+};
+
+} // namespace
+
+ServiceAnswer readServiceAnswer(QStringView script)
+{
+    ServiceAnswer answer = ScriptReader(script).read();
+    answer.allPages = std::max(answer.allPages, 1);
+    return answer;
+}

@@ -1,0 +1,162 @@
+#include "ServiceFund.h"
+
+#include <QList>
+#include <QVarLengthArray>
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+constexpr qsizetype RequiredFields = 16;
+constexpr qsizetype DateField = 3;
+// A numeric character reference beyond this is no character.
+constexpr uint LastCodePoint = 0x10FFFF;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!isDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// yyyy-MM-dd
+bool isDate(QStringView field)
+{
+    if (field.size() != 10 || field[4] != QLatin1Char('-') || field[7] != QLatin1Char('-'))
+        return false;
+    return isDigits(field.first(4)) && isDigits(field.sliced(5, 2)) && isDigits(field.sliced(8, 2));
+}
+
+// An optional sign, digits with at most one decimal point, at least one digit; empty reads 0.
+std::optional<double> figure(QStringView field)
+{
+    if (field.isEmpty())
+        return 0.0;
+    qsizetype at = field[0] == QLatin1Char('-') || field[0] == QLatin1Char('+') ? 1 : 0;
+    bool digitSeen = false;
+    bool pointSeen = false;
+    for (; at < field.size(); ++at) {
+        if (isDigit(field[at]))
+            digitSeen = true;
+        else if (field[at] == QLatin1Char('.') && !pointSeen)
+            pointSeen = true;
+        else
+            return std::nullopt;
+    }
+    if (!digitSeen)
+        return std::nullopt;
+    // The field is plain ASCII by now; from_chars reads it without the locale machinery that
+    // QString::toDouble goes through, which would cost more than the rest of reading a record.
+    QVarLengthArray<char, 32> text;
+    for (const QChar c : field.sliced(field[0] == QLatin1Char('+') ? 1 : 0))
+        text.append(char(c.unicode()));
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional<double>(value) : std::nullopt;
+}
+
+struct NamedReference {
+    QStringView name;
+    char16_t character;
+};
+
+constexpr std::array<NamedReference, 6> NamedReferences{
+    {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u'\u00A0'}}};
+
+// The characters a reference "&...;" stands for; empty when it is none of the known ones.
+QString referenceText(QStringView reference)
+{
+    for (const NamedReference& named : NamedReferences) {
+        if (reference == named.name)
+            return QString(QChar(named.character));
+    }
+    if (reference.size() < 2 || reference[0] != QLatin1Char('#'))
+        return {};
+    const bool hex = reference[1] == QLatin1Char('x') || reference[1] == QLatin1Char('X');
+    bool ok = false;
+    const uint codePoint = reference.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    if (!ok || codePoint == 0 || codePoint > LastCodePoint)
+        return {};
+    const char32_t character = codePoint;
+    return QString::fromUcs4(&character, 1);
+}
+
+} // namespace
+
+QString decodeEntities(QStringView text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text.toString();
+    QString decoded;
+    decoded.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'), at);
+        if (amp < 0)
+            break;
+        decoded += text.sliced(at, amp - at);
+        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), amp + 1);
+        const QString character = semicolon < 0 ? QString() : referenceText(text.sliced(amp + 1, semicolon - amp - 1));
+        if (character.isEmpty()) {
+            decoded += QLatin1Char('&');
+            at = amp + 1;
+        } else {
+            decoded += character;
+            at = semicolon + 1;
+        }
+    }
+    decoded += text.sliced(at);
+    return decoded;
+}
+
+std::optional<ServiceFund> readServiceFund(QStringView record)
+{
+    const QList<QStringView> fields = record.split(QLatin1Char(','));
+    if (fields.size() < RequiredFields)
+        return std::nullopt;
+    // The name is the one field that may hold commas; the date field behind the pinyin abbreviation
+    // shows how many it held.
+    qsizetype shift = 0;
+    if (!fields[DateField].isEmpty() && !isDate(fields[DateField])) {
+        qsizetype date = DateField + 1;
+        while (date < fields.size() && !isDate(fields[date]))
+            ++date;
+        if (date == fields.size())
+            return std::nullopt;
+        shift = date - DateField;
+    }
+    if (fields.size() < RequiredFields + shift || !isDigits(fields[0]))
+        return std::nullopt;
+
+    ServiceFund fund;
+    fund.code = fields[0].toString();
+    const QStringView name = record.sliced(fields[0].size() + 1, fields[1 + shift].end() - fields[1].begin());
+    fund.name = decodeEntities(name).trimmed();
+    const std::array<std::pair<qsizetype, double*>, 10> figures{{{4, &fund.unitValue},
+                                                                 {7, &fund.week},
+                                                                 {8, &fund.month},
+                                                                 {9, &fund.threeMonths},
+                                                                 {10, &fund.sixMonths},
+                                                                 {11, &fund.oneYear},
+                                                                 {12, &fund.twoYears},
+                                                                 {13, &fund.threeYears},
+                                                                 {14, &fund.thisYear},
+                                                                 {15, &fund.sinceInception}}};
+    for (const auto& [index, value] : figures) {
+        const std::optional<double> read = figure(fields[index + shift]);
+        if (!read)
+            return std::nullopt;
+        *value = *read;
+    }
+    return fund;
+}

@@ -1,0 +1,88 @@
+#include "ServiceLists.h"
+
+#include "ServiceAnswer.h"
+#include "ServiceRequest.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+QByteArray charsetOf(const QByteArray& contentType)
+{
+    const QByteArray lower = contentType.toLower();
+    const qsizetype at = lower.indexOf("charset=");
+    if (at < 0)
+        return {};
+    QByteArray charset = lower.mid(at + 8);
+    if (const qsizetype end = charset.indexOf(';'); end >= 0)
+        charset.truncate(end);
+    return charset.trimmed().replace('"', "");
+}
+
+QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    // GB2312 and GBK declarations routinely cover GB18030 characters; reading them as GB18030 loses nothing.
+    const bool chinese = charset == "gb2312" || charset == "gbk" || charset == "x-gbk";
+    QStringDecoder decoder(chinese ? "GB18030" : charset.constData());
+    if (charset.isEmpty() || !decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder.decode(body);
+}
+
+FundSummaryRow summaryRowOf(const ServiceFund& fund, int category)
+{
+    FundSummaryRow summary;
+    summary.code = fund.code;
+    summary.name = fund.name;
+    summary.unitvalue = fund.unitValue;
+    summary.jinnianrate = fund.thisYear;
+    summary.zhourate = fund.week;
+    summary.yuerate = fund.month;
+    summary.sanyuerate = fund.threeMonths;
+    summary.liuyuerate = fund.sixMonths;
+    summary.yinianrate = fund.oneYear;
+    summary.ernianrate = fund.twoYears;
+    summary.sannianrate = fund.threeYears;
+    summary.zongrate = fund.sinceInception;
+    summary.leibie = category;
+    summary.fengbi = 2;
+    return summary;
+}
+
+} // namespace
+
+ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType)
+{
+    ServiceListPage page;
+    const ServiceAnswer answer = readServiceAnswer(decodeAnswer(body, contentType));
+    page.allPages = answer.allPages;
+    page.error = answer.error;
+    page.funds.reserve(answer.funds.size());
+    for (const QString& record : answer.funds) {
+        if (std::optional<ServiceFund> fund = readServiceFund(record))
+            page.funds.append(std::move(*fund));
+        else
+            ++page.malformed;
+    }
+    if (page.error.isEmpty() && page.funds.isEmpty())
+        page.error = QStringLiteral("答复中的 %1 条基金数据都不是预期的格式。").arg(page.malformed);
+    return page;
+}
+
+QList<FundSummaryRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder)
+{
+    const QList<ServiceFundType>& types = serviceFundTypes();
+    QList<FundSummaryRow> rows;
+    QSet<QString> listed;
+    for (qsizetype t = 0; t < listsInTypeOrder.size() && t < types.size(); ++t) {
+        for (const ServiceFund& fund : listsInTypeOrder.at(t)) {
+            if (listed.contains(fund.code))
+                continue;
+            listed.insert(fund.code);
+            rows.append(summaryRowOf(fund, types.at(t).category));
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FundSummaryRow.h"
+#include "ServiceFund.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What one page of a type's list brought.
+struct ServiceListPage {
+    QList<ServiceFund> funds;
+    // Records that are no fund (too few fields, a figure that is no number); they are left out.
+    int malformed = 0;
+    int allPages = 1;
+    // Why the page cannot be used; empty when it was read and lists at least one fund.
+    QString error;
+};
+
+// Decodes the body by the charset the Content-Type names, UTF-8 when it names none, and reads its
+// funds.
+ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType);
+
+// The summary rows of the open-end funds of every list, lists in the order of serviceFundTypes() and
+// each list's pages in order: a fund listed more than once is kept at its first place, with the
+// category of its first type. The service has no star ratings, risk or Sharpe figures: their texts are
+// NULL and their numbers 0, as a page gives for a figure it lacks.
+QList<FundSummaryRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder);

@@ -1,0 +1,64 @@
+#include "TableText.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+QString csvField(const QString& text)
+{
+    static const QRegularExpression needsQuotes(QStringLiteral("[,\"\r\n]"));
+    if (!text.contains(needsQuotes))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QByteArray csvBytes(const QList<QStringList>& rows)
+{
+    QString text;
+    for (const QStringList& row : rows) {
+        QStringList fields;
+        fields.reserve(row.size());
+        for (const QString& cell : row)
+            fields.append(csvField(cell));
+        text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString tabSeparatedText(const QList<QStringList>& rows)
+{
+    static const QRegularExpression separators(QStringLiteral("[\t\r\n]"));
+    QString text;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString& cell : row)
+            cells.append(QString(cell).replace(separators, QStringLiteral(" ")));
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // A write cut short by a full disk or a file size limit is not always reported as an error by the
+    // write itself, so the size that reached the file decides as well. A save file that is not committed
+    // removes its temporary file.
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (!written || file.size() != bytes.size()) {
+        if (file.error() != QFileDevice::NoError)
+            return file.errorString();
+        return QStringLiteral("只写入了 %1 字节，应为 %2 字节（磁盘已满？）").arg(file.size()).arg(bytes.size());
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}

@@ -1,0 +1,93 @@
+#include "ServiceFund.h"
+
+#include <QTest>
+
+namespace {
+
+// Fields 2 to 24 of a record as the service writes them, the figures 4 and 7 to 15 counting up.
+const QString Tail = QStringLiteral(
+    "PY,2026-12-11,1.0520,3.6020,-0.31,-1.20,0.80,2.10,-3.40,10.50,11.25,12.75,4.20,260.10,2001-12-18,1,10.50,1.50%,"
+    "0.15%,1,0.15%,1,");
+
+QList<double> figuresOf(const ServiceFund& fund)
+{
+    return {fund.unitValue, fund.week,     fund.month,      fund.threeMonths, fund.sixMonths,
+            fund.oneYear,   fund.twoYears, fund.threeYears, fund.thisYear,    fund.sinceInception};
+}
+
+} // namespace
+
+class ServiceFundTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsAFund_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<double>>("figures");
+
+        const QList<double> tailFigures{1.052, -1.2, 0.8, 2.1, -3.4, 10.5, 11.25, 12.75, 4.2, 260.1};
+        QTest::newRow("whole record") << "000001,晨光成长," + Tail << "000001"
+                                      << "晨光成长" << tailFigures;
+        QTest::newRow("sixteen fields are enough")
+            << "000001,晨光成长,PY,2026-12-11,1.0520,3.6020,-0.31,-1.20,0.80,2.10,-3.40,10.50,11.25,12.75,4.20,260.10"
+            << "000001"
+            << "晨光成长" << tailFigures;
+        QTest::newRow("empty figures read 0") << "519069,青松价值,PY,,,,,,,,,,,,,,2009-01-23,1,,1.50%,0.15%,1,0.15%,1,"
+                                              << "519069"
+                                              << "青松价值" << QList<double>(10, 0.0);
+        QTest::newRow("quotes stay") << "001938,北辰\"先锋\"O'Neil," + Tail << "001938"
+                                     << "北辰\"先锋\"O'Neil" << tailFigures;
+        QTest::newRow("commas in the name") << "002001,回报,成长,A," + Tail << "002001"
+                                            << "回报,成长,A" << tailFigures;
+        QTest::newRow("entities in the name")
+            << "002002,回报&amp;成长&#39;&#x4E2D;&lt;A&gt;&nbsp;&unknown; & x," + Tail << "002002"
+            << QStringLiteral("回报&成长'中<A>\u00A0&unknown; & x") << tailFigures;
+        QTest::newRow("signs and bare points") << "000003,A,PY,2026-12-11,+1,,,-.5,5.,0,-0,1,2,3,4,5"
+                                               << "000003"
+                                               << "A" << QList<double>{1, -0.5, 5, 0, 0, 1, 2, 3, 4, 5};
+    }
+    void readsAFund()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QList<double>, figures);
+
+        const std::optional<ServiceFund> fund = readServiceFund(record);
+
+        QVERIFY(fund);
+        QCOMPARE(fund->code, code);
+        QCOMPARE(fund->name, name);
+        QCOMPARE(figuresOf(*fund), figures);
+    }
+
+    void refusesARecordThatIsNoFund_data()
+    {
+        QTest::addColumn<QString>("record");
+
+        QTest::newRow("fifteen fields") << "000001,A,PY,2026-12-11,1,2,3,4,5,6,7,8,9,10,11";
+        QTest::newRow("empty record") << "";
+        QTest::newRow("code not digits") << "00000X,A," + Tail;
+        QTest::newRow("empty code") << ",A," + Tail;
+        QTest::newRow("figure with letters") << "000001,A,PY,2026-12-11,1.05a,2,3,4,5,6,7,8,9,10,11,12";
+        QTest::newRow("figure with a percent sign") << "000001,A,PY,2026-12-11,1,2,3,4%,5,6,7,8,9,10,11,12";
+        QTest::newRow("figure of dashes") << "000001,A,PY,2026-12-11,1,2,3,4,5,6,7,8,9,--,11,12";
+        QTest::newRow("two points") << "000001,A,PY,2026-12-11,1.2.3,2,3,4,5,6,7,8,9,10,11,12";
+        QTest::newRow("sign alone") << "000001,A,PY,2026-12-11,1,2,3,-,5,6,7,8,9,10,11,12";
+        QTest::newRow("infinity") << "000001,A,PY,2026-12-11,inf,2,3,4,5,6,7,8,9,10,11,12";
+        QTest::newRow("no date to find the name's end") << "000001,A,B,PY,x,1,2,3,4,5,6,7,8,9,10,11,12";
+        QTest::newRow("comma in the name, fields too few") << "000001,A,B,PY,2026-12-11,1,2,3,4,5,6,7,8,9,10,11";
+    }
+    void refusesARecordThatIsNoFund()
+    {
+        QFETCH(QString, record);
+        QVERIFY(!readServiceFund(record));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServiceFundTest)
+#include "ServiceFundTest.moc"

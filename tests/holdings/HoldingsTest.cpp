@@ -1,0 +1,161 @@
+#include "Holdings.h"
+#include "HoldingsFixture.h"
+#include "Xirr.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QDate Today(2024, 6, 30);
+constexpr double None = std::numeric_limits<double>::quiet_NaN();
+
+double orNone(const std::optional<double>& value)
+{
+    return value ? *value : None;
+}
+
+QString rankText(const std::optional<CategoryRank>& rank)
+{
+    return rank ? QStringLiteral("%1/%2").arg(rank->place).arg(rank->count) : QString();
+}
+
+bool near(double actual, double expected)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    return std::abs(actual - expected) < 1e-6;
+}
+
+} // namespace
+
+class HoldingsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<HoldingsView> computeFixture()
+    {
+        HoldingsFixture fixture(Today);
+        if (!fixture.fill())
+            return std::nullopt;
+        Database db = fixture.database.open();
+        Holdings holdings(db);
+        return holdings.compute(Today);
+    }
+
+private slots:
+    void everyPurchaseIsValued_data()
+    {
+        QTest::addColumn<qint64>("purchaseId");
+        QTest::addColumn<double>("unitValue");
+        QTest::addColumn<double>("marketValue");
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<double>("profitPercent");
+        QTest::addColumn<double>("yearlyRate");
+        QTest::addColumn<qint64>("daysHeld");
+        QTest::addColumn<QString>("oneYearRank");
+        QTest::addColumn<QString>("threeMonthRank");
+        // 000001 ranks behind 000002 on one year (000005 has the same rate but a later row) and behind
+        // 000003 on three months; the bond fund 000004 is in another category.
+        QTest::newRow("bought at 1.00, two years at 10 %")
+            << qint64(1) << 1.21 << 1210.0 << 210.0 << 21.0 << 0.10 << qint64(730) << "2/4"
+            << "2/4";
+        QTest::newRow("bought at 1.10, no redemption fee stored")
+            << qint64(2) << 1.21 << 1100.0 << 100.0 << 10.0 << 0.10 << qint64(365) << "2/4"
+            << "2/4";
+        QTest::newRow("both fees, no one-year figure")
+            << qint64(3) << 1.2 << 1176.09 << 176.09 << 17.609 << 0.17609 << qint64(365) << ""
+            << "1/4";
+        QTest::newRow("fund missing from the summary")
+            << qint64(4) << None << None << None << None << None << qint64(100) << ""
+            << "";
+        QTest::newRow("fund added by hand, no values yet")
+            << qint64(5) << None << None << None << None << None << qint64(10) << ""
+            << "";
+    }
+    void everyPurchaseIsValued()
+    {
+        QFETCH(qint64, purchaseId);
+        QFETCH(double, unitValue);
+        QFETCH(double, marketValue);
+        QFETCH(double, profit);
+        QFETCH(double, profitPercent);
+        QFETCH(double, yearlyRate);
+        QFETCH(qint64, daysHeld);
+        QFETCH(QString, oneYearRank);
+        QFETCH(QString, threeMonthRank);
+        const auto view = computeFixture();
+        QVERIFY(view);
+        const auto holding = std::find_if(view->purchases.cbegin(), view->purchases.cend(),
+                                          [purchaseId](const Holding& h) { return h.purchaseId == purchaseId; });
+        QVERIFY(holding != view->purchases.cend());
+        QVERIFY2(near(orNone(holding->unitValue), unitValue), qPrintable(QString::number(orNone(holding->unitValue))));
+        QVERIFY2(near(orNone(holding->marketValue), marketValue),
+                 qPrintable(QString::number(orNone(holding->marketValue), 'g', 17)));
+        QVERIFY(near(orNone(holding->profit), profit));
+        QVERIFY2(near(orNone(holding->profitPercent), profitPercent),
+                 qPrintable(QString::number(orNone(holding->profitPercent), 'g', 17)));
+        QVERIFY2(near(orNone(holding->yearlyRate), yearlyRate),
+                 qPrintable(QString::number(orNone(holding->yearlyRate), 'g', 17)));
+        QCOMPARE(holding->daysHeld, daysHeld);
+        QCOMPARE(holding->isValued(), !std::isnan(marketValue));
+        QCOMPARE(rankText(holding->oneYearRank), oneYearRank);
+        QCOMPARE(rankText(holding->threeMonthRank), threeMonthRank);
+    }
+
+    void sumsCountValuedPurchasesOnly()
+    {
+        const auto view = computeFixture();
+        QVERIFY(view);
+        QCOMPARE(view->dataDate, Today.addDays(-2));
+        // Listed as the purchased-funds window lists them: newest first, one date in the order added.
+        QList<qint64> order;
+        for (const Holding& holding : view->purchases)
+            order.append(holding.purchaseId);
+        QCOMPARE(order, (QList<qint64>{5, 4, 2, 3, 1}));
+
+        // Only 000001 was bought more than once; both of its purchases earned 10 % a year.
+        QCOMPARE(view->funds.size(), 1);
+        const HoldingsSum& fund = view->funds.first();
+        QCOMPARE(fund.code, QStringLiteral("000001"));
+        QCOMPARE(fund.purchaseCount, 2);
+        QVERIFY(near(fund.invested, 2000));
+        QVERIFY(near(fund.marketValue, 2310));
+        QVERIFY(near(fund.profit, 310));
+        QVERIFY(near(orNone(fund.shares), 1000 + 1000 / 1.1));
+        QVERIFY(near(orNone(fund.yearlyRate), 0.10));
+
+        const HoldingsSum& total = view->total;
+        QCOMPARE(total.purchaseCount, 3);
+        QVERIFY(near(total.invested, 3000));
+        QVERIFY(near(total.marketValue, 3486.09));
+        QVERIFY(near(total.profit, 486.09));
+        QVERIFY(near(orNone(total.profitPercent), 486.09 / 30));
+        // The rate of all three lies between the rates of its parts and discounts the flows to nothing.
+        QVERIFY(total.yearlyRate);
+        QVERIFY(*total.yearlyRate > 0.10 && *total.yearlyRate < 0.17609);
+        double presentValue = 3486.09;
+        for (const int daysAgo : {730, 365, 365})
+            presentValue -= 1000 * std::pow(1 + *total.yearlyRate, daysAgo / 365.0);
+        QVERIFY2(std::abs(presentValue) < 1e-6, qPrintable(QString::number(presentValue)));
+    }
+
+    void nothingPurchasedGivesAnEmptyTotalWithoutRate()
+    {
+        TestDatabase database;
+        Database db = database.open();
+        Holdings holdings(db);
+        const auto view = holdings.compute(Today);
+        QVERIFY(view);
+        QVERIFY(view->purchases.isEmpty());
+        QCOMPARE(view->total.purchaseCount, 0);
+        QCOMPARE(view->total.invested, 0.0);
+        QVERIFY(!view->total.profitPercent);
+        QVERIFY(!view->total.yearlyRate);
+    }
+};
+
+QTEST_GUILESS_MAIN(HoldingsTest)
+#include "HoldingsTest.moc"
