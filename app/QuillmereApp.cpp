@@ -23,17 +23,19 @@ QuillmereApp::Outcome QuillmereApp::start()
     // and the main window only the splash is shown, and with the main window in the tray a closed
     // message box would otherwise be the last window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The lock lies in the writable folder, which an installed copy makes on its first start.
-    if (const std::optional<QString> error = prepareWritableFolder(m_settings)) {
-        m_prompt.notice(*error);
-        quitSoon();
-        return Outcome::ProgramFolderNotWritable;
-    }
+    // The lock lies in the writable folder, which an installed copy makes on its first start. A folder
+    // that cannot be made is reported by the lock, which names the folder and the system's reason.
+    const std::optional<QString> folderError = prepareWritableFolder(m_settings);
     const InstanceLock::Outcome lock = m_instanceLock.acquire();
     if (lock != InstanceLock::Outcome::Held) {
         m_prompt.notice(m_instanceLock.refusal());
         quitSoon();
         return lock == InstanceLock::Outcome::AnotherCopyRuns ? Outcome::SecondCopy : Outcome::ProgramFolderNotWritable;
+    }
+    if (folderError) {
+        m_prompt.notice(*folderError);
+        quitSoon();
+        return Outcome::ProgramFolderNotWritable;
     }
     Database db;
     if (!db.open(m_settings.databasePath(), m_settings.databaseKey)) {

@@ -154,7 +154,6 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     record->addStretch(1);
     record->addWidget(calculateButton);
     record->addWidget(saveButton);
-    record->addWidget(holdingsButton);
 
     auto* note = makeLabel(
         QStringLiteral(
@@ -165,8 +164,13 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
-    layout->addWidget(
+    // The holdings button sits on the caption's line, where it leaves the record line its design width.
+    auto* caption = new QHBoxLayout;
+    caption->addWidget(
         makeLabel(QStringLiteral("请把购买基金的信息填完整再计算并保存："), this, QStringLiteral("Label1")));
+    caption->addStretch(1);
+    caption->addWidget(holdingsButton);
+    layout->addLayout(caption);
     layout->addLayout(formula);
     layout->addLayout(record);
     layout->addWidget(note);
