@@ -77,4 +77,3 @@ inline constexpr const char* DefaultServiceBaseUrl = "https://fund.eastmoney.com
 // any other start.
 inline constexpr const char* DownloaderProgram = "dravenor";
 inline constexpr const char* DownloaderStartToken = "jijinsheng";
-

@@ -9,8 +9,9 @@ class Settings;
 class QLocale;
 
 // What both programs do first: name the application, give every window our icon, speak Chinese in
-// Qt's own texts too, substitute the "宋体" face, and make sure the linked SQLite library is SQLCipher. Returns false,
-// after telling the user, when it is not: the program must then end without touching its database.
+// Qt's own texts too, substitute the "宋体" face, and make sure the linked SQLite library is SQLCipher.
+// Returns false, after telling the user, when it is not: the program must then end without touching
+// its database.
 bool prepareProgram(QApplication& application, const QString& name, Prompt& prompt);
 
 // The locale of Qt's own texts and of the embedded browser: the system's when it is a Chinese one,
