@@ -7,6 +7,47 @@ namespace {
 // The form SQLite's datetime() gives, so that text comparison orders the moments.
 const QString MomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// A day as the table keeps it, yyyy-MM-dd. Written out by hand: a history has thousands of days, and
+// QDate's own formatting costs several times more.
+QString dayText(const QDate& date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    const char16_t text[10] = {char16_t(u'0' + year / 1000 % 10),
+                               char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10),
+                               u'-',
+                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),
+                               u'-',
+                               char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    return QString::fromUtf16(text, 10);
+}
+
+// The day of a yyyy-MM-dd text; an invalid date for any other text.
+QDate dayOf(QByteArrayView text)
+{
+    const auto digits = [text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
 } // namespace
 
 bool FundHistoryStore::fail()
@@ -17,21 +58,20 @@ bool FundHistoryStore::fail()
 
 std::optional<NetValueHistory> FundHistoryStore::load(const QString& code)
 {
-    const auto rows = m_db.query(
-        QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib where code=? order by riqi"), {code});
-    if (!rows) {
+    NetValueHistory history;
+    const bool read = m_db.forEachRow(
+        QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib where code=? order by riqi"), {code},
+        [&history](const RowView& row) {
+            NetValuePoint point;
+            point.date = dayOf(row.text(0));
+            point.unitValue = row.toDouble(1);
+            if (!row.isNull(2))
+                point.accumulatedValue = row.toDouble(2);
+            history.append(point);
+        });
+    if (!read) {
         fail();
         return std::nullopt;
-    }
-    NetValueHistory history;
-    history.reserve(rows->rowCount());
-    for (const QVariantList& row : rows->rows) {
-        NetValuePoint point;
-        point.date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
-        point.unitValue = row.at(1).toDouble();
-        if (!row.at(2).isNull())
-            point.accumulatedValue = row.at(2).toDouble();
-        history.append(point);
     }
     return history;
 }
@@ -62,7 +102,7 @@ bool FundHistoryStore::replace(const QString& code, const NetValueHistory& histo
         ok = insert.has_value();
         for (qsizetype i = 0; ok && i < history.size(); ++i) {
             const NetValuePoint& point = history.at(i);
-            ok = insert->run({code, point.date.toString(Qt::ISODate), point.unitValue,
+            ok = insert->run({code, dayText(point.date), point.unitValue,
                               point.accumulatedValue ? QVariant(*point.accumulatedValue) : QVariant()});
             if (!ok)
                 m_error = insert->errorString();

@@ -206,31 +206,35 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
     return true;
 }
 
-std::optional<QueryResult> Database::query(const QString& sql, const QVariantList& params)
+bool Database::prepareBound(const QString& sql, const QVariantList& params, sqlite3_stmt** statement)
 {
-    if (!m_db) {
-        fail(QStringLiteral("数据库没有打开"));
-        return std::nullopt;
-    }
+    *statement = nullptr;
+    if (!m_db)
+        return fail(QStringLiteral("数据库没有打开"));
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        fail(errorOf(m_db));
-        return std::nullopt;
-    }
-    Statement statement(raw);
-    if (!statement) { // only blanks or a comment
-        return QueryResult{};
-    }
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        return fail(errorOf(m_db));
+    Statement compiled(raw);
+    if (!compiled) // only blanks or a comment
+        return true;
     const int parameterCount = sqlite3_bind_parameter_count(raw);
-    if (parameterCount != params.size()) {
-        fail(QStringLiteral("语句需要 %1 个参数，得到 %2 个").arg(parameterCount).arg(params.size()));
+    if (parameterCount != params.size())
+        return fail(QStringLiteral("语句需要 %1 个参数，得到 %2 个").arg(parameterCount).arg(params.size()));
+    if (bindAll(raw, params) != SQLITE_OK)
+        return fail(errorOf(m_db));
+    *statement = compiled.release();
+    return true;
+}
+
+std::optional<QueryResult> Database::query(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (!prepareBound(sql, params, &raw))
         return std::nullopt;
-    }
-    if (bindAll(raw, params) != SQLITE_OK) {
-        fail(errorOf(m_db));
-        return std::nullopt;
-    }
+    if (!raw)
+        return QueryResult{};
+    const Statement statement(raw);
     QueryResult result;
     const int columnCount = sqlite3_column_count(raw);
     result.columns.reserve(columnCount);
@@ -251,6 +255,38 @@ std::optional<QueryResult> Database::query(const QString& sql, const QVariantLis
         result.rows.append(std::move(row));
     }
     return result;
+}
+
+bool Database::forEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowView&)>& visit)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (!prepareBound(sql, params, &raw))
+        return false;
+    if (!raw)
+        return true;
+    const Statement statement(raw);
+    const RowView row(raw);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        visit(row);
+    return rc == SQLITE_DONE || fail(errorOf(m_db));
+}
+
+bool RowView::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+double RowView::toDouble(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView RowView::text(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
 }
 
 bool Database::exec(const QString& sql, const QVariantList& params)

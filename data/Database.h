@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -26,6 +28,23 @@ public:
     // Null when the row or column does not exist.
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const { return value(row, columnIndex(column)); }
+};
+
+// The current row of a query being stepped, read in place: for reading many rows of known types
+// without a QVariant per value.
+class RowView
+{
+public:
+    bool isNull(int column) const;
+    double toDouble(int column) const;
+    // UTF-8 bytes, valid until the next row.
+    QByteArrayView text(int column) const;
+
+private:
+    friend class Database;
+    explicit RowView(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    sqlite3_stmt* m_statement;
 };
 
 // A statement compiled once and run many times with new values, such as the insert of every row of
@@ -79,6 +98,9 @@ public:
 
     // Runs one statement. Returns nullopt and sets errorString() when it fails.
     std::optional<QueryResult> query(const QString& sql, const QVariantList& params = {});
+    // Runs one statement and hands each row to `visit` as it is stepped. Returns false and sets
+    // errorString() when it fails.
+    bool forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const RowView&)>& visit);
     // Runs one statement that returns no rows. Returns false and sets errorString() when it fails.
     bool exec(const QString& sql, const QVariantList& params = {});
     // Compiles a statement for repeated runs. Returns nullopt and sets errorString() when it fails.
@@ -103,6 +125,9 @@ public:
     static QString cipherVersion();
 
 private:
+    // Compiles the statement and binds its values into *statement, which the caller finalizes; null for a
+    // statement of only blanks and comments. Returns false and sets errorString() when it fails.
+    bool prepareBound(const QString& sql, const QVariantList& params, sqlite3_stmt** statement);
     bool openWith(const QString& path, const QString& passphrase, int flags);
     bool checkTables();
     bool fail(const QString& message);
