@@ -12,6 +12,14 @@ const std::array<const char*, CurrentLayoutVersion> Steps{
     "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
     "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
     "CREATE TABLE jingzhigengxin (code TEXT PRIMARY KEY, gengxin TEXT);",
+    // 2: the histories keyed by fund and day in one b-tree instead of a table and an index, which
+    // halves the pages a history is written to.
+    "CREATE TABLE jingzhib_keyed (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL,"
+    " PRIMARY KEY (code, riqi)) WITHOUT ROWID;"
+    "INSERT INTO jingzhib_keyed SELECT code, riqi, unitvalue, leijivalue FROM jingzhib"
+    " WHERE code IS NOT NULL AND riqi IS NOT NULL;"
+    "DROP TABLE jingzhib;"
+    "ALTER TABLE jingzhib_keyed RENAME TO jingzhib;",
 };
 
 } // namespace

@@ -1,4 +1,4 @@
--- The shipped database of Quillmere and Dravenor, at layout version 1 (PRAGMA user_version).
+-- The shipped database of Quillmere and Dravenor, at layout version 2 (PRAGMA user_version).
 -- A file of an older version (an older shipped file, a restored backup) is brought up to this layout
 -- when either program starts, by the steps of data/SchemaMigration.cpp, in one transaction; a file of a
 -- newer version is refused. Apart from those steps neither program creates, alters or drops a table.
@@ -89,9 +89,9 @@ CREATE TABLE jingzhib (
     code       TEXT,
     riqi       TEXT,
     unitvalue  REAL,
-    leijivalue REAL
-);
-CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);
+    leijivalue REAL,
+    PRIMARY KEY (code, riqi)
+) WITHOUT ROWID;
 
 -- When each fund's history was last fetched (yyyy-MM-dd HH:mm:ss), compared with the summary's data date.
 CREATE TABLE jingzhigengxin (
@@ -99,4 +99,4 @@ CREATE TABLE jingzhigengxin (
     gengxin TEXT
 );
 
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;

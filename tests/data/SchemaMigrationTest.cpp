@@ -9,6 +9,13 @@ namespace {
 
 // A file as a program before the net-value histories wrote it.
 const QString FirstLayout = QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;");
+// A file as the first program with net-value histories wrote it, holding one fund's history.
+const QString HistoryWithIndexLayout = QStringLiteral(
+    "DROP TABLE jingzhib;"
+    "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+    "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+    "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+    "PRAGMA user_version = 1;");
 
 QStringList tables(Database& db)
 {
@@ -32,12 +39,14 @@ private slots:
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<int>("version");
         QTest::addColumn<bool>("historyTables");
-        QTest::newRow("shipped file") << QString() << true << CurrentLayoutVersion << true;
-        QTest::newRow("file without the history") << FirstLayout << true << CurrentLayoutVersion << true;
-        QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true;
+        QTest::addColumn<int>("storedDays");
+        QTest::newRow("shipped file") << QString() << true << CurrentLayoutVersion << true << 0;
+        QTest::newRow("file without the history") << FirstLayout << true << CurrentLayoutVersion << true << 0;
+        QTest::newRow("history with an index") << HistoryWithIndexLayout << true << CurrentLayoutVersion << true << 2;
+        QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true << 0;
         // A step that fails undoes the steps before it.
         QTest::newRow("step fails halfway")
-            << QStringLiteral("DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << false << 0 << false;
+            << QStringLiteral("DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << false << 0 << false << 0;
     }
     void upgradesOlderFilesWhole()
     {
@@ -45,6 +54,7 @@ private slots:
         QFETCH(bool, succeeds);
         QFETCH(int, version);
         QFETCH(bool, historyTables);
+        QFETCH(int, storedDays);
         TestDatabase fixture;
         QVERIFY(fixture.execScript(setup));
         QVERIFY(fixture.exec(QStringLiteral("update banben set jijinshuju='2024-07-03 18:00:00'")));
@@ -55,9 +65,19 @@ private slots:
         QCOMPARE(migration.version(), version);
         QCOMPARE(tables(db).contains(QStringLiteral("jingzhigengxin")), historyTables);
         QCOMPARE(migration.errorString().isEmpty(), succeeds);
-        if (succeeds)
-            QVERIFY(db.exec(QStringLiteral("insert into jingzhib (code, riqi, unitvalue) values (?,?,?)"),
-                            {QStringLiteral("000001"), QStringLiteral("2024-07-03"), 1.0}));
+        if (succeeds) {
+            // The stored days come through, and a fund's day is still stored once only.
+            const auto days = db.query(QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib order by riqi"));
+            QCOMPARE(days->rowCount(), storedDays);
+            if (storedDays > 0) {
+                QCOMPARE(days->rows.constLast(),
+                         (QVariantList{QStringLiteral("2024-07-03"), 1.02, QVariant()}));
+            }
+            const QVariantList day{QStringLiteral("000001"), QStringLiteral("2024-07-03"), 1.0};
+            const QString insert = QStringLiteral("insert into jingzhib (code, riqi, unitvalue) values (?,?,?)");
+            QCOMPARE(db.exec(insert, day), storedDays == 0);
+            QVERIFY(!db.exec(insert, day));
+        }
         // Nothing else of the file changes.
         QCOMPARE(db.query(QStringLiteral("select jijinshuju from banben"))->value(0, 0).toString(),
                  QStringLiteral("2024-07-03 18:00:00"));
@@ -69,8 +89,11 @@ private slots:
         QTest::addColumn<bool>("starts");
         QTest::addColumn<QString>("message");
         QTest::newRow("older file") << FirstLayout << true << QString();
-        QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 2;") << false
-                                    << QStringLiteral("是较新版本的程序写的（数据版本 2），本程序只认识到版本 1。");
+        const int newer = CurrentLayoutVersion + 1;
+        QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = %1;").arg(newer) << false
+                                    << QStringLiteral("是较新版本的程序写的（数据版本 %1），本程序只认识到版本 %2。")
+                                           .arg(newer)
+                                           .arg(CurrentLayoutVersion);
     }
     void programsRefuseANewerFile()
     {
