@@ -14,10 +14,12 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -83,6 +85,25 @@ QLabel* namedLabel(const char* objectName, QWidget* parent)
     return label;
 }
 
+// A read-only table that shows every row and column without scrolling.
+QTableWidget* standingTable(QWidget* parent)
+{
+    static const QStringList headers{QStringLiteral("本基金"),   QStringLiteral("下四分位"), QStringLiteral("中位数"),
+                                     QStringLiteral("上四分位"), QStringLiteral("同类排名"), QStringLiteral("4433")};
+    auto* table = new QTableWidget(0, int(headers.size()), parent);
+    table->setObjectName(QStringLiteral("standingTable"));
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    table->hide();
+    return table;
+}
+
 QChart* emptyChart(const QString& title)
 {
     auto* chart = new QChart;
@@ -102,7 +123,7 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
       m_return(namedLabel("returnValue", this)), m_annualised(namedLabel("annualisedValue", this)),
       m_volatility(namedLabel("volatilityValue", this)), m_drawdown(namedLabel("drawdownValue", this)),
       m_sharpe(namedLabel("sharpeValue", this)), m_categoryChart(emptyChart(QStringLiteral("阶段涨幅与同类四分位"))),
-      m_standingTable(namedLabel("standingTable", this))
+      m_standingCaption(namedLabel("standingCaption", this)), m_standingTable(standingTable(this))
 {
     setObjectName(FundChartFormName);
     const QString name = context.session.selectedName.trimmed();
@@ -160,7 +181,14 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     auto* categoryView = new QChartView(m_categoryChart, this);
     categoryView->setObjectName(QStringLiteral("categoryChart"));
     categoryView->setRenderHint(QPainter::Antialiasing);
-    m_standingTable->setTextFormat(Qt::RichText);
+    m_standingCaption->setWordWrap(true);
+    QFont captionFont = m_standingCaption->font();
+    captionFont.setBold(true);
+    m_standingCaption->setFont(captionFont);
+    auto* standing = new QVBoxLayout;
+    standing->addWidget(m_standingCaption);
+    standing->addWidget(m_standingTable);
+    standing->addStretch();
 
     auto* layout = new QGridLayout(this);
     layout->addLayout(rangeRow, 0, 0, 1, 2);
@@ -168,7 +196,7 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     layout->addWidget(m_valueView, 2, 0);
     layout->addLayout(figures, 2, 1);
     layout->addWidget(categoryView, 3, 0);
-    layout->addWidget(m_standingTable, 3, 1, Qt::AlignTop);
+    layout->addLayout(standing, 3, 1);
     layout->setRowStretch(2, 3);
     layout->setRowStretch(3, 2);
     layout->setColumnStretch(0, 1);
@@ -217,6 +245,23 @@ void FundChartWindow::showFailure(const QString& message)
 void FundChartWindow::drawRange()
 {
     m_valueView->clearHover();
+    showFigures(computeFigures(m_history, rangeStart(m_history, m_range), m_context.settings.riskFreeRatePercent));
+    m_plotPending = !isVisible();
+    if (!m_plotPending)
+        plotRange();
+}
+
+void FundChartWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_plotPending) {
+        m_plotPending = false;
+        plotRange();
+    }
+}
+
+void FundChartWindow::plotRange()
+{
     const qsizetype first = rangeStart(m_history, m_range);
     QList<QPointF> units;
     QList<QPointF> accumulated;
@@ -240,8 +285,10 @@ void FundChartWindow::drawRange()
             }
         }
     }
-    m_unitSeries->replace(units);
-    m_accumulatedSeries->replace(accumulated);
+    // A series lays out all its points again on every change of an axis range, so the ranges are set
+    // while the series are empty and the points come last.
+    m_unitSeries->clear();
+    m_accumulatedSeries->clear();
     // Without a history the axes would name the year 1970.
     m_dateAxis->setVisible(!units.isEmpty());
     m_valueAxis->setVisible(!units.isEmpty());
@@ -252,7 +299,8 @@ void FundChartWindow::drawRange()
         const double margin = std::max((high - low) * 0.05, 0.001);
         m_valueAxis->setRange(low - margin, high + margin);
     }
-    showFigures(computeFigures(m_history, first, m_context.settings.riskFreeRatePercent));
+    m_unitSeries->replace(units);
+    m_accumulatedSeries->replace(accumulated);
 }
 
 void FundChartWindow::showFigures(const std::optional<HistoryFigures>& figures)
@@ -283,9 +331,12 @@ void FundChartWindow::showStanding()
     const auto standing = categoryStanding(*db, m_code, &error);
     db->close();
     if (!standing) {
-        m_standingTable->setText(error.toHtmlEscaped());
+        m_standingCaption->setText(error);
         return;
     }
+    m_standingCaption->setText(QStringLiteral("%1 中的位置").arg(standing->categoryName));
+    m_standingTable->setRowCount(int(standing->periods.size()));
+    m_standingTable->show();
 
     auto* boxes = new QBoxPlotSeries;
     boxes->setName(QStringLiteral("%1 四分位").arg(standing->categoryName));
@@ -296,8 +347,6 @@ void FundChartWindow::showStanding()
     QStringList captions;
     double low = 0.0;
     double high = 0.0;
-    QString rows = QStringLiteral("<tr><th>期间</th><th>本基金</th><th>下四分位</th><th>中位数</th><th>上四分位</th>"
-                                  "<th>同类排名</th><th>4433</th></tr>");
     for (qsizetype p = 0; p < standing->periods.size(); ++p) {
         const PeriodStanding& period = standing->periods.at(p);
         captions.append(period.caption);
@@ -317,12 +366,14 @@ void FundChartWindow::showStanding()
                                             : QStringLiteral("前1/%1 %2")
                                                   .arg(period.denominator,
                                                        period.passesRule ? QStringLiteral("✓") : QStringLiteral("✗"));
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
-                    .arg(period.caption, rate(period.fundRate), rate(period.lowerQuartile), rate(period.median),
-                         rate(period.upperQuartile), place, rule);
+        const QStringList cells{rate(period.fundRate),      rate(period.lowerQuartile), rate(period.median),
+                                rate(period.upperQuartile), place,                      rule};
+        for (int column = 0; column < cells.size(); ++column)
+            m_standingTable->setItem(int(p), column, new QTableWidgetItem(cells.at(column)));
     }
-    m_standingTable->setText(QStringLiteral("<b>%1</b> 中的位置<table cellspacing=0 cellpadding=3 border=1>%2</table>")
-                                 .arg(standing->categoryName.toHtmlEscaped(), rows));
+    m_standingTable->setVerticalHeaderLabels(captions);
+    m_standingTable->resizeColumnsToContents();
+    m_standingTable->resizeRowsToContents();
 
     m_categoryChart->addSeries(boxes);
     m_categoryChart->addSeries(fund);

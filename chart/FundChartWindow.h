@@ -16,6 +16,7 @@ class QChart;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
+class QTableWidget;
 class QValueAxis;
 
 // The objectName of the chart window, the name the host opens it by.
@@ -36,10 +37,14 @@ public:
     ChartRange range() const { return m_range; }
     void setRange(ChartRange range);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showHistory(const NetValueHistory& history);
     void showFailure(const QString& message);
     void drawRange();
+    void plotRange();
     void showFigures(const std::optional<HistoryFigures>& figures);
     void showStanding();
 
@@ -47,6 +52,8 @@ private:
     QString m_code;
     NetValueHistory m_history;
     ChartRange m_range = ChartRange::OneYear;
+    // The chart lays out every point it is given at once, so a hidden window keeps its points until shown.
+    bool m_plotPending = false;
     FundHistoryLoader* m_loader;
     QLabel* m_status;
     std::array<QAbstractButton*, 6> m_rangeButtons{};
@@ -62,5 +69,6 @@ private:
     QLabel* m_drawdown;
     QLabel* m_sharpe;
     QChart* m_categoryChart;
-    QLabel* m_standingTable;
+    QLabel* m_standingCaption;
+    QTableWidget* m_standingTable;
 };

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -65,6 +66,20 @@ QString labelText(FundChartWindow& window, const char* objectName)
     return window.findChild<QLabel*>(QString::fromLatin1(objectName))->text();
 }
 
+// The cells of the category table's row for the period.
+QStringList standingRow(FundChartWindow& window, const QString& period)
+{
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("standingTable"));
+    QStringList cells;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->verticalHeaderItem(row)->text() != period)
+            continue;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells.append(table->item(row, column)->text());
+    }
+    return cells;
+}
+
 void click(FundChartWindow& window, const char* objectName)
 {
     QTest::mouseClick(window.findChild<QPushButton*>(QString::fromLatin1(objectName)), Qt::LeftButton);
@@ -104,11 +119,10 @@ private slots:
         QCOMPARE(view->hoverText(), QStringLiteral("2024-07-02  单位净值 1.0100  累计净值 1.0600"));
 
         // 7 allocation funds: the fund's one-year rate is the 2nd best, below the 1/4 cut-off (the best).
-        QVERIFY2(labelText(window, "standingTable")
-                     .contains(QStringLiteral("<td>近1年</td><td>60.00%</td><td>25.00%</td>"
-                                              "<td>40.00%</td><td>55.00%</td><td>2/7</td>"
-                                              "<td>前1/4 ✗</td>")),
-                 qPrintable(labelText(window, "standingTable")));
+        QCOMPARE(labelText(window, "standingCaption"), QStringLiteral("配置基金 中的位置"));
+        QCOMPARE(standingRow(window, QStringLiteral("近1年")),
+                 (QStringList{QStringLiteral("60.00%"), QStringLiteral("25.00%"), QStringLiteral("40.00%"),
+                              QStringLiteral("55.00%"), QStringLiteral("2/7"), QStringLiteral("前1/4 ✗")}));
 
         const QString screenshot = QDir::temp().filePath(QStringLiteral("quillmere-fund-chart.png"));
         QVERIFY(window.grab().save(screenshot));
