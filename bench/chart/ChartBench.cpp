@@ -31,6 +31,8 @@ namespace {
 const QString Code = QStringLiteral("000001");
 constexpr int TradingDays = 2500;
 const QSize ChartSize(1000, 500);
+// The window size that gives its value chart ChartSize.
+const QSize WindowSize(1347, 917);
 
 // Ten years of weekdays in the site's shape, a payout every year.
 const QByteArray& tenYearScript()
@@ -85,6 +87,10 @@ void ChartWindow(benchmark::State& state)
     RecordingDesktop desktop;
     AppContext context{fixture.settings(), prompt, session, host, desktop};
     for (auto _ : state) {
+        // The first download of the fund's history, as when its chart is opened for the first time.
+        state.PauseTiming();
+        fixture.exec(QStringLiteral("delete from jingzhib"));
+        state.ResumeTiming();
         NetValueScript reader;
         const auto history = reader.read(tenYearScript(), Code);
         Database db = fixture.open();
@@ -92,11 +98,49 @@ void ChartWindow(benchmark::State& state)
         db.close();
         FundChartWindow window(context);
         window.setRange(ChartRange::All);
+        window.resize(WindowSize);
+        window.show();
         auto* view = window.findChild<HoverChartView*>();
-        view->resize(ChartSize);
         benchmark::DoNotOptimize(view->grab());
+        if (view->size() != ChartSize)
+            state.SkipWithError(qPrintable(QStringLiteral("the window drew its chart at %1x%2")
+                                               .arg(view->width())
+                                               .arg(view->height())));
     }
     state.SetItemsProcessed(state.iterations() * TradingDays);
+}
+
+// The steps of ChartWindow one by one, to see where its time goes.
+void ChartParse(benchmark::State& state)
+{
+    for (auto _ : state) {
+        NetValueScript reader;
+        benchmark::DoNotOptimize(reader.read(tenYearScript(), Code));
+    }
+}
+
+void ChartStore(benchmark::State& state)
+{
+    TestDatabase fixture;
+    const NetValueHistory history = *NetValueScript().read(tenYearScript(), Code);
+    Database db = fixture.open();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            state.PauseTiming();
+            db.exec(QStringLiteral("delete from jingzhib"));
+            state.ResumeTiming();
+        }
+        FundHistoryStore(db).replace(Code, history, QDateTime::currentDateTime());
+    }
+}
+
+void ChartLoad(benchmark::State& state)
+{
+    TestDatabase fixture;
+    Database db = fixture.open();
+    FundHistoryStore(db).replace(Code, *NetValueScript().read(tenYearScript(), Code), QDateTime::currentDateTime());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FundHistoryStore(db).load(Code));
 }
 
 void BareChartView(benchmark::State& state)
@@ -139,6 +183,9 @@ void BareChartView(benchmark::State& state)
 
 BENCHMARK(ChartWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareChartView)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartStore)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(ChartLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
