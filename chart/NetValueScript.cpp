@@ -1,12 +1,10 @@
 #include "NetValueScript.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -68,18 +66,256 @@ qsizetype arrayEnd(const QByteArray& script, qsizetype start)
     return -1;
 }
 
-bool isPositiveNumber(const QJsonValue& value)
+// A value of the arrays where the reader needs a number: whether it was a number, null or something else.
+struct Scalar {
+    enum class Kind { Missing, Number, Null, Other };
+    Kind kind = Kind::Missing;
+    double number = 0.0;
+};
+
+// One item of Data_netWorthTrend; an item that is no object has neither.
+struct UnitItem {
+    Scalar moment; // "x"
+    Scalar unit;   // "y"
+};
+
+// One item of Data_ACWorthTrend; an item that is no array has no values.
+struct PairItem {
+    Scalar moment;
+    Scalar accumulated;
+    qsizetype size = 0;
+};
+
+// Values nest one level in the site's arrays; the bound keeps a hostile answer from exhausting the stack.
+constexpr int DeepestNesting = 64;
+
+// Reads one JSON array of the script in place, item by item, keeping only what the history needs.
+// A history holds thousands of items, and building a document of them first cost more than the rest of
+// the reading together. Every read function returns false after recording why the text is no JSON.
+class ArrayReader
 {
-    return value.isDouble() && std::isfinite(value.toDouble()) && value.toDouble() > 0.0;
+public:
+    explicit ArrayReader(QByteArrayView text) : m_text(text) {}
+
+    QString errorString() const { return m_error; }
+
+    // Reads the whole text as one array, handing each item to readItem (which reads exactly one value).
+    template <typename ReadItem>
+    bool readArray(ReadItem readItem)
+    {
+        if (!expect('['))
+            return false;
+        if (!consume(']')) {
+            do {
+                if (!readItem(*this))
+                    return false;
+            } while (consume(','));
+            if (!expect(']'))
+                return false;
+        }
+        skipBlanks();
+        return m_at == m_text.size() || fail("数组后面还有别的内容");
+    }
+
+    bool readUnitItem(UnitItem* item)
+    {
+        if (peek() != '{')
+            return skipValue(0);
+        ++m_at;
+        if (consume('}'))
+            return true;
+        do {
+            QByteArrayView key;
+            if (!readString(&key) || !expect(':'))
+                return false;
+            if (key == "x") {
+                if (!readScalar(&item->moment))
+                    return false;
+            } else if (key == "y") {
+                if (!readScalar(&item->unit))
+                    return false;
+            } else if (!skipValue(1)) {
+                return false;
+            }
+        } while (consume(','));
+        return expect('}');
+    }
+
+    bool readPairItem(PairItem* item)
+    {
+        if (peek() != '[')
+            return skipValue(0);
+        ++m_at;
+        if (consume(']'))
+            return true;
+        do {
+            bool read = true;
+            if (item->size == 0)
+                read = readScalar(&item->moment);
+            else if (item->size == 1)
+                read = readScalar(&item->accumulated);
+            else
+                read = skipValue(1);
+            if (!read)
+                return false;
+            ++item->size;
+        } while (consume(','));
+        return expect(']');
+    }
+
+private:
+    bool fail(const char* reason)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("%1（第 %2 个字节）").arg(QString::fromUtf8(reason)).arg(m_at + 1);
+        return false;
+    }
+
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() &&
+               (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\n' || m_text[m_at] == '\r'))
+            ++m_at;
+    }
+
+    // The next character after blanks; 0 at the end.
+    char peek()
+    {
+        skipBlanks();
+        return m_at < m_text.size() ? m_text[m_at] : '\0';
+    }
+
+    bool consume(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool expect(char c)
+    {
+        if (consume(c))
+            return true;
+        return fail(m_at < m_text.size() ? "出现了不该有的字符" : "数据中途断了");
+    }
+
+    static bool isNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+    bool readScalar(Scalar* scalar)
+    {
+        const char c = peek();
+        if (isNumberStart(c)) {
+            scalar->kind = Scalar::Kind::Number;
+            return readNumber(&scalar->number);
+        }
+        if (c == 'n') {
+            scalar->kind = Scalar::Kind::Null;
+            return readWord("null");
+        }
+        scalar->kind = Scalar::Kind::Other;
+        return skipValue(1);
+    }
+
+    bool readNumber(double* value)
+    {
+        qsizetype end = m_at;
+        while (end < m_text.size() &&
+               ((m_text[end] >= '0' && m_text[end] <= '9') || m_text[end] == '-' || m_text[end] == '+' ||
+                m_text[end] == '.' || m_text[end] == 'e' || m_text[end] == 'E'))
+            ++end;
+        const char* first = m_text.data() + m_at;
+        const auto [stop, error] = std::from_chars(first, m_text.data() + end, *value);
+        if (error != std::errc() || stop != m_text.data() + end)
+            return fail("数字的写法不对");
+        m_at = end;
+        return true;
+    }
+
+    bool readWord(const char* word)
+    {
+        const QByteArrayView expected(word);
+        if (m_text.sliced(m_at).first(std::min(expected.size(), m_text.size() - m_at)) != expected)
+            return fail("出现了不该有的字符");
+        m_at += expected.size();
+        return true;
+    }
+
+    // The bytes between the quotes, escapes left as they are.
+    bool readString(QByteArrayView* text)
+    {
+        if (!expect('"'))
+            return false;
+        const qsizetype start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != '"')
+            m_at += m_text[m_at] == '\\' ? 2 : 1;
+        if (m_at >= m_text.size())
+            return fail("数据中途断了");
+        *text = m_text.sliced(start, m_at - start);
+        ++m_at;
+        return true;
+    }
+
+    bool skipValue(int depth)
+    {
+        if (depth > DeepestNesting)
+            return fail("嵌套太深");
+        switch (peek()) {
+        case '"': {
+            QByteArrayView ignored;
+            return readString(&ignored);
+        }
+        case '{':
+            ++m_at;
+            if (consume('}'))
+                return true;
+            do {
+                QByteArrayView ignored;
+                if (!readString(&ignored) || !expect(':') || !skipValue(depth + 1))
+                    return false;
+            } while (consume(','));
+            return expect('}');
+        case '[':
+            ++m_at;
+            if (consume(']'))
+                return true;
+            do {
+                if (!skipValue(depth + 1))
+                    return false;
+            } while (consume(','));
+            return expect(']');
+        case 'n':
+            return readWord("null");
+        case 't':
+            return readWord("true");
+        case 'f':
+            return readWord("false");
+        case '\0':
+            return fail("数据中途断了");
+        default: {
+            double ignored = 0.0;
+            return isNumberStart(peek()) ? readNumber(&ignored) : fail("出现了不该有的字符");
+        }
+        }
+    }
+
+    QByteArrayView m_text;
+    qsizetype m_at = 0;
+    QString m_error;
+};
+
+bool isPositiveNumber(const Scalar& value)
+{
+    return value.kind == Scalar::Kind::Number && std::isfinite(value.number) && value.number > 0.0;
 }
 
-bool isMoment(const QJsonValue& value)
+bool isMoment(const Scalar& value)
 {
     // Whole milliseconds between the years 1900 and 2200: what a day of a fund's life can be.
     constexpr double Earliest = -2208988800000.0;
     constexpr double Latest = 7258118400000.0;
-    return value.isDouble() && value.toDouble() >= Earliest && value.toDouble() <= Latest &&
-           value.toDouble() == std::floor(value.toDouble());
+    return value.kind == Scalar::Kind::Number && value.number >= Earliest && value.number <= Latest &&
+           value.number == std::floor(value.number);
 }
 
 } // namespace
@@ -106,8 +342,8 @@ std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, co
     if (named.hasMatch() && named.captured(1).trimmed() != code)
         return fail(QStringLiteral("网站送来的是基金 %1 的净值，不是 %2 的。").arg(named.captured(1), code));
 
-    QJsonArray arrays[2];
     const QByteArray variables[2] = {QByteArrayLiteral("Data_netWorthTrend"), QByteArrayLiteral("Data_ACWorthTrend")};
+    QByteArrayView arrays[2];
     for (int v = 0; v < 2; ++v) {
         const QString name = QString::fromLatin1(variables[v]);
         const qsizetype start = arrayStart(script, variables[v]);
@@ -116,15 +352,30 @@ std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, co
         const qsizetype end = arrayEnd(script, start);
         if (end < 0)
             return fail(QStringLiteral("网站的答复不完整：净值数据 %1 中途断了。").arg(name));
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(script.mid(start, end - start + 1), &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray())
-            return fail(QStringLiteral("网站的净值数据 %1 格式不对：%2").arg(name, error.errorString()));
-        arrays[v] = document.array();
+        arrays[v] = QByteArrayView(script).sliced(start, end - start + 1);
     }
-    const QJsonArray& unitValues = arrays[0];
-    const QJsonArray& accumulatedValues = arrays[1];
-    if (unitValues.isEmpty())
+    const auto malformed = [this, &variables](int v, const ArrayReader& reader) {
+        return fail(QStringLiteral("网站的净值数据 %1 格式不对：%2")
+                        .arg(QString::fromLatin1(variables[v]), reader.errorString()));
+    };
+
+    QList<UnitItem> unitItems;
+    unitItems.reserve(arrays[0].size() / 64);
+    ArrayReader unitReader(arrays[0]);
+    if (!unitReader.readArray([&unitItems](ArrayReader& reader) {
+            unitItems.append(UnitItem());
+            return reader.readUnitItem(&unitItems.last());
+        }))
+        return malformed(0, unitReader);
+    QList<PairItem> pairItems;
+    pairItems.reserve(arrays[1].size() / 24);
+    ArrayReader pairReader(arrays[1]);
+    if (!pairReader.readArray([&pairItems](ArrayReader& reader) {
+            pairItems.append(PairItem());
+            return reader.readPairItem(&pairItems.last());
+        }))
+        return malformed(1, pairReader);
+    if (unitItems.isEmpty())
         return fail(QStringLiteral("网站没有基金 %1 的净值数据。").arg(code));
 
     const auto outOfOrder = [this](const QDate& date) {
@@ -134,35 +385,32 @@ std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, co
     const auto notADay = [this] { return fail(QStringLiteral("网站的净值数据里有不是日期的值。")); };
 
     QHash<QDate, std::optional<double>> accumulatedByDate;
-    accumulatedByDate.reserve(accumulatedValues.size());
+    accumulatedByDate.reserve(pairItems.size());
     QDate previous;
-    for (const QJsonValue& entry : accumulatedValues) {
-        const QJsonArray pair = entry.toArray();
-        if (!isMoment(pair.at(0)))
+    for (const PairItem& pair : pairItems) {
+        if (!isMoment(pair.moment))
             return notADay();
-        if (pair.size() < 2 || (!pair.at(1).isNull() && !isPositiveNumber(pair.at(1))))
+        if (pair.size < 2 || (pair.accumulated.kind != Scalar::Kind::Null && !isPositiveNumber(pair.accumulated)))
             return fail(QStringLiteral("网站的累计净值里有不是正数的值。"));
-        const QDate date = beijingDate(qint64(pair.at(0).toDouble()));
+        const QDate date = beijingDate(qint64(pair.moment.number));
         if (previous.isValid() && date <= previous)
             return outOfOrder(date);
         previous = date;
-        accumulatedByDate.insert(date, pair.at(1).isNull() ? std::nullopt : std::optional(pair.at(1).toDouble()));
+        accumulatedByDate.insert(
+            date, pair.accumulated.kind == Scalar::Kind::Null ? std::nullopt : std::optional(pair.accumulated.number));
     }
 
     NetValueHistory history;
-    history.reserve(unitValues.size());
-    for (const QJsonValue& entry : unitValues) {
-        const QJsonObject point = entry.toObject();
-        const QJsonValue moment = point.value(QLatin1String("x"));
-        const QJsonValue unit = point.value(QLatin1String("y"));
-        if (!isMoment(moment))
+    history.reserve(unitItems.size());
+    for (const UnitItem& item : unitItems) {
+        if (!isMoment(item.moment))
             return notADay();
-        if (!isPositiveNumber(unit))
+        if (!isPositiveNumber(item.unit))
             return fail(QStringLiteral("网站的单位净值里有不是正数的值。"));
-        const QDate date = beijingDate(qint64(moment.toDouble()));
+        const QDate date = beijingDate(qint64(item.moment.number));
         if (!history.isEmpty() && date <= history.constLast().date)
             return outOfOrder(date);
-        history.append({date, unit.toDouble(), accumulatedByDate.value(date)});
+        history.append({date, item.unit.number, accumulatedByDate.value(date)});
     }
     return history;
 }

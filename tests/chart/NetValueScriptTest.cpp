@@ -67,6 +67,11 @@ private slots:
             << NetValueHistory{{QDate(2024, 1, 2), 1.5, std::nullopt}, {QDate(2024, 1, 3), 1.6, 2.6}};
         QTest::newRow("accumulated values of other days are left out")
             << script(TwoUnits, "[[" + Day1 + ",2.5],[" + Day2 + ",2.6],[" + Day3 + ",2.7]]") << twoDays;
+        QTest::newRow("keys in another order, values of other kinds")
+            << script("[ {\"y\" : 1.5 ,\"extra\": {\"a\": [1, true, false, null, -2.5e-3]}, \"x\":" + Day1 +
+                          "},\n{\"x\":" + Day2 + ",\"y\":1.6e0, \"unitMoney\": \"\\u5206\\\"\"} ]",
+                      "[[" + Day1 + ",2.5, \"ignored\"],[" + Day2 + ",2.6]]")
+            << twoDays;
         QTest::newRow("a longer name that ends the same is not the variable")
             << ("var my_Data_netWorthTrend = [" + unit(Day3, "9") + "];" + script(TwoUnits, TwoPairs)) << twoDays;
     }
@@ -97,6 +102,16 @@ private slots:
                                    << QStringLiteral("网站的答复不完整：净值数据 Data_netWorthTrend 中途断了。");
         QTest::newRow("broken item") << script("[" + unit(Day1, "1.5") + ",{\"x\":" + Day2 + ",\"y\"}]", TwoPairs)
                                      << QStringLiteral("网站的净值数据 Data_netWorthTrend 格式不对：");
+        QTest::newRow("stray character") << script("[" + unit(Day1, "1.5") + " x]", TwoPairs)
+                                         << QStringLiteral("网站的净值数据 Data_netWorthTrend 格式不对：");
+        QTest::newRow("number written wrongly") << script(TwoUnits, "[[" + Day1 + ",2.5.1]]")
+                                                << QStringLiteral("网站的净值数据 Data_ACWorthTrend 格式不对：");
+        QTest::newRow("trailing comma") << script("[" + unit(Day1, "1.5") + ",]", TwoPairs)
+                                        << QStringLiteral("网站的净值数据 Data_netWorthTrend 格式不对：");
+        QTest::newRow("nested beyond any item of the site")
+            << script("[{\"x\":" + Day1 + ",\"y\":1.5,\"deep\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}]",
+                      TwoPairs)
+            << QStringLiteral("网站的净值数据 Data_netWorthTrend 格式不对：嵌套太深");
         QTest::newRow("value in quotes") << script("[" + unit(Day1, "\"1.5\"") + "]", TwoPairs)
                                          << QStringLiteral("网站的单位净值里有不是正数的值。");
         QTest::newRow("unit value null") << script("[" + unit(Day1, "null") + "]", TwoPairs)
