@@ -366,8 +366,12 @@ void FundChartWindow::showStanding()
                                             : QStringLiteral("前1/%1 %2")
                                                   .arg(period.denominator,
                                                        period.passesRule ? QStringLiteral("✓") : QStringLiteral("✗"));
-        const QStringList cells{rate(period.fundRate),      rate(period.lowerQuartile), rate(period.median),
-                                rate(period.upperQuartile), place,                      rule};
+        const QStringList cells{rate(period.fundRate),
+                                rate(period.lowerQuartile),
+                                rate(period.median),
+                                rate(period.upperQuartile),
+                                place,
+                                rule};
         for (int column = 0; column < cells.size(); ++column)
             m_standingTable->setItem(int(p), column, new QTableWidgetItem(cells.at(column)));
     }

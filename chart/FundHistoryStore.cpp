@@ -59,16 +59,16 @@ bool FundHistoryStore::fail()
 std::optional<NetValueHistory> FundHistoryStore::load(const QString& code)
 {
     NetValueHistory history;
-    const bool read = m_db.forEachRow(
-        QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib where code=? order by riqi"), {code},
-        [&history](const RowView& row) {
-            NetValuePoint point;
-            point.date = dayOf(row.text(0));
-            point.unitValue = row.toDouble(1);
-            if (!row.isNull(2))
-                point.accumulatedValue = row.toDouble(2);
-            history.append(point);
-        });
+    const bool read =
+        m_db.forEachRow(QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib where code=? order by riqi"),
+                        {code}, [&history](const RowView& row) {
+                            NetValuePoint point;
+                            point.date = dayOf(row.text(0));
+                            point.unitValue = row.toDouble(1);
+                            if (!row.isNull(2))
+                                point.accumulatedValue = row.toDouble(2);
+                            history.append(point);
+                        });
     if (!read) {
         fail();
         return std::nullopt;

@@ -103,9 +103,8 @@ void ChartWindow(benchmark::State& state)
         auto* view = window.findChild<HoverChartView*>();
         benchmark::DoNotOptimize(view->grab());
         if (view->size() != ChartSize)
-            state.SkipWithError(qPrintable(QStringLiteral("the window drew its chart at %1x%2")
-                                               .arg(view->width())
-                                               .arg(view->height())));
+            state.SkipWithError(qPrintable(
+                QStringLiteral("the window drew its chart at %1x%2").arg(view->width()).arg(view->height())));
     }
     state.SetItemsProcessed(state.iterations() * TradingDays);
 }

@@ -67,11 +67,11 @@ private slots:
         QCOMPARE(migration.errorString().isEmpty(), succeeds);
         if (succeeds) {
             // The stored days come through, and a fund's day is still stored once only.
-            const auto days = db.query(QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib order by riqi"));
+            const auto days =
+                db.query(QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib order by riqi"));
             QCOMPARE(days->rowCount(), storedDays);
             if (storedDays > 0) {
-                QCOMPARE(days->rows.constLast(),
-                         (QVariantList{QStringLiteral("2024-07-03"), 1.02, QVariant()}));
+                QCOMPARE(days->rows.constLast(), (QVariantList{QStringLiteral("2024-07-03"), 1.02, QVariant()}));
             }
             const QVariantList day{QStringLiteral("000001"), QStringLiteral("2024-07-03"), 1.0};
             const QString insert = QStringLiteral("insert into jingzhib (code, riqi, unitvalue) values (?,?,?)");
