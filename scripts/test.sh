@@ -36,3 +36,11 @@ for answer in tests/data/service/*.js; do
     { printf '\001'; cat "$answer"; } > "$service_corpus/$(basename "$answer")"
 done
 build-fuzz/fuzz/fuzz_service_answer -max_total_time=30 -max_len=4096 -rss_limit_mb=4096 "$service_corpus"
+
+# Fuzzes the reading of the fund-information site's net-value scripts, starting from the hand-made
+# script of the chart tests.
+cmake --build build-fuzz --target fuzz_netvalue_script
+netvalue_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$service_corpus" "$netvalue_corpus"' EXIT
+cp tests/data/netvalue/*.js "$netvalue_corpus"
+build-fuzz/fuzz/fuzz_netvalue_script -max_total_time=30 -max_len=4096 -rss_limit_mb=4096 "$netvalue_corpus"
