@@ -2,30 +2,32 @@
 
 #include "Database.h"
 
+#include <array>
+
 namespace {
 
 // The form SQLite's datetime() gives, so that text comparison orders the moments.
 const QString MomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// A day as the table keeps it, yyyy-MM-dd. Written out by hand: a history has thousands of days, and
-// QDate's own formatting costs several times more.
-QString dayText(const QDate& date)
+// A day as the table keeps it, yyyy-MM-dd, written into `text`. Written out by hand: a history has
+// thousands of days, and QDate's own formatting costs several times more.
+QByteArrayView dayText(const QDate& date, std::array<char, 10>& text)
 {
     int year = 0;
     int month = 0;
     int day = 0;
     date.getDate(&year, &month, &day);
-    const char16_t text[10] = {char16_t(u'0' + year / 1000 % 10),
-                               char16_t(u'0' + year / 100 % 10),
-                               char16_t(u'0' + year / 10 % 10),
-                               char16_t(u'0' + year % 10),
-                               u'-',
-                               char16_t(u'0' + month / 10),
-                               char16_t(u'0' + month % 10),
-                               u'-',
-                               char16_t(u'0' + day / 10),
-                               char16_t(u'0' + day % 10)};
-    return QString::fromUtf16(text, 10);
+    text = {char('0' + year / 1000 % 10),
+            char('0' + year / 100 % 10),
+            char('0' + year / 10 % 10),
+            char('0' + year % 10),
+            '-',
+            char('0' + month / 10),
+            char('0' + month % 10),
+            '-',
+            char('0' + day / 10),
+            char('0' + day % 10)};
+    return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
 // The day of a yyyy-MM-dd text; an invalid date for any other text.
@@ -99,14 +101,16 @@ bool FundHistoryStore::replace(const QString& code, const NetValueHistory& histo
     if (ok) {
         auto insert =
             m_db.prepare(QStringLiteral("insert into jingzhib (code, riqi, unitvalue, leijivalue) values (?,?,?,?)"));
-        ok = insert.has_value();
+        ok = insert.has_value() && insert->bindText(1, code.toUtf8());
+        std::array<char, 10> day{};
         for (qsizetype i = 0; ok && i < history.size(); ++i) {
             const NetValuePoint& point = history.at(i);
-            ok = insert->run({code, dayText(point.date), point.unitValue,
-                              point.accumulatedValue ? QVariant(*point.accumulatedValue) : QVariant()});
-            if (!ok)
-                m_error = insert->errorString();
+            ok = insert->bindText(2, dayText(point.date, day)) && insert->bindDouble(3, point.unitValue) &&
+                 (point.accumulatedValue ? insert->bindDouble(4, *point.accumulatedValue) : insert->bindNull(4)) &&
+                 insert->run();
         }
+        if (insert && !ok)
+            m_error = insert->errorString();
     }
     ok = ok && m_db.exec(QStringLiteral("insert or replace into jingzhigengxin (code, gengxin) values (?,?)"),
                          {code, fetchedAt.toString(MomentFormat)});

@@ -335,21 +335,50 @@ bool PreparedStatement::run(const QVariantList& params)
         m_error = QStringLiteral("语句没有准备好");
         return false;
     }
-    sqlite3_reset(m_statement);
     if (sqlite3_bind_parameter_count(m_statement) != params.size()) {
         m_error = QStringLiteral("语句需要 %1 个参数，得到 %2 个")
                       .arg(sqlite3_bind_parameter_count(m_statement))
                       .arg(params.size());
         return false;
     }
-    sqlite3* db = sqlite3_db_handle(m_statement);
-    if (bindAll(m_statement, params) != SQLITE_OK || sqlite3_step(m_statement) != SQLITE_DONE) {
-        m_error = errorOf(db);
-        sqlite3_reset(m_statement);
+    return bound(bindAll(m_statement, params)) && run();
+}
+
+bool PreparedStatement::bound(int resultCode)
+{
+    if (resultCode == SQLITE_OK)
+        return true;
+    m_error = m_statement ? errorOf(sqlite3_db_handle(m_statement)) : QStringLiteral("语句没有准备好");
+    return false;
+}
+
+bool PreparedStatement::bindText(int index, QByteArrayView utf8)
+{
+    return bound(m_statement ? sqlite3_bind_text(m_statement, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT)
+                             : SQLITE_MISUSE);
+}
+
+bool PreparedStatement::bindDouble(int index, double value)
+{
+    return bound(m_statement ? sqlite3_bind_double(m_statement, index, value) : SQLITE_MISUSE);
+}
+
+bool PreparedStatement::bindNull(int index)
+{
+    return bound(m_statement ? sqlite3_bind_null(m_statement, index) : SQLITE_MISUSE);
+}
+
+bool PreparedStatement::run()
+{
+    if (!m_statement) {
+        m_error = QStringLiteral("语句没有准备好");
         return false;
     }
+    const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
+    if (!done)
+        m_error = errorOf(sqlite3_db_handle(m_statement));
     sqlite3_reset(m_statement);
-    return true;
+    return done;
 }
 
 bool Database::execScript(const QString& sql)

@@ -62,11 +62,22 @@ public:
     // Runs the statement once with these values; it must return no rows. Returns false and sets
     // errorString() when it fails.
     bool run(const QVariantList& params);
+
+    // For writes of many rows where converting every value to a QVariant costs more than the write:
+    // values bound one by one (index 1 is the first '?') stay bound for every later run() until bound
+    // again. Each returns false and sets errorString() when it fails.
+    bool bindText(int index, QByteArrayView utf8);
+    bool bindDouble(int index, double value);
+    bool bindNull(int index);
+    // Runs the statement once with the values bound so far; it must return no rows.
+    bool run();
+
     QString errorString() const { return m_error; }
 
 private:
     friend class Database;
     explicit PreparedStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+    bool bound(int resultCode);
 
     sqlite3_stmt* m_statement = nullptr;
     QString m_error;
