@@ -26,6 +26,12 @@ private slots:
         QVERIFY(store.replace(QStringLiteral("110022"), Stored.mid(0, 1), QDateTime(QDate(2024, 7, 3), QTime(20, 0))));
         QCOMPARE(*store.load(Code), Stored);
         QCOMPARE(store.load(QStringLiteral("519001"))->size(), 0);
+        // Days are kept as ISO texts, which order as the days do.
+        const QueryResult days = fixture.query(
+            QStringLiteral("select riqi, typeof(riqi), typeof(leijivalue) from jingzhib where code=? order by riqi"),
+            {Code});
+        QCOMPARE(days.rows.at(1),
+                 (QVariantList{QStringLiteral("2024-07-02"), QStringLiteral("text"), QStringLiteral("null")}));
 
         // A second copy replaces the first whole.
         const NetValueHistory fresh = Stored.mid(1);
