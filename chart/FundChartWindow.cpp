@@ -214,8 +214,15 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     connect(m_loader, &FundHistoryLoader::failed, this, &FundChartWindow::showFailure);
 
     setRange(m_range);
-    showStanding();
-    m_loader->load(m_code);
+    // One connection serves the category standing and the stored history.
+    Database db;
+    QString error;
+    if (FundHistoryLoader::openDatabase(db, context.settings, &error)) {
+        showStanding(db);
+        m_loader->load(m_code, db);
+    } else {
+        showFailure(error);
+    }
 }
 
 void FundChartWindow::setRange(ChartRange range)
@@ -322,14 +329,10 @@ void FundChartWindow::showFigures(const std::optional<HistoryFigures>& figures)
     m_sharpe->setText(figures->sharpeRatio ? QString::number(*figures->sharpeRatio, 'f', 2) : NoFigureText);
 }
 
-void FundChartWindow::showStanding()
+void FundChartWindow::showStanding(Database& db)
 {
-    auto db = m_context.openDatabase();
-    if (!db)
-        return;
     QString error;
-    const auto standing = categoryStanding(*db, m_code, &error);
-    db->close();
+    const auto standing = categoryStanding(db, m_code, &error);
     if (!standing) {
         m_standingCaption->setText(error);
         return;

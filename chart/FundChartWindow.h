@@ -9,6 +9,7 @@
 #include <array>
 
 struct AppContext;
+class Database;
 class FundHistoryLoader;
 class HoverChartView;
 class QAbstractButton;
@@ -46,7 +47,7 @@ private:
     void drawRange();
     void plotRange();
     void showFigures(const std::optional<HistoryFigures>& figures);
-    void showStanding();
+    void showStanding(Database& db);
 
     AppContext& m_context;
     QString m_code;

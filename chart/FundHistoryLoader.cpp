@@ -18,22 +18,6 @@ struct ReadOutcome {
     QString error;
 };
 
-// Opens the database for the history, bringing a file restored from an older backup up to the
-// current layout first.
-bool openHistoryDatabase(Database& db, const Settings& settings, QString* error)
-{
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        *error = db.errorString();
-        return false;
-    }
-    SchemaMigration migration(db);
-    if (!migration.run()) {
-        *error = migration.errorString();
-        return false;
-    }
-    return true;
-}
-
 // Runs on a worker thread: reads the script and, when it is sound, stores it.
 ReadOutcome readAndStore(const Settings& settings, const QString& code, const QByteArray& script)
 {
@@ -45,7 +29,7 @@ ReadOutcome readAndStore(const Settings& settings, const QString& code, const QB
         return outcome;
     }
     Database db;
-    if (!openHistoryDatabase(db, settings, &outcome.error))
+    if (!FundHistoryLoader::openDatabase(db, settings, &outcome.error))
         return outcome;
     FundHistoryStore store(db);
     if (!store.replace(code, *history, QDateTime::currentDateTime())) {
@@ -66,6 +50,21 @@ FundHistoryLoader::FundHistoryLoader(Settings settings, QObject* parent)
     connect(m_fetcher, &PageFetcher::finished, this, &FundHistoryLoader::scriptArrived);
 }
 
+bool FundHistoryLoader::openDatabase(Database& db, const Settings& settings, QString* error)
+{
+    if (!db.open(settings.databasePath(), settings.databaseKey)) {
+        *error = db.errorString();
+        return false;
+    }
+    SchemaMigration migration(db);
+    if (!migration.run()) {
+        *error = migration.errorString();
+        db.close();
+        return false;
+    }
+    return true;
+}
+
 bool FundHistoryLoader::isFundCode(const QString& code)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z]{1,12}$"));
@@ -84,7 +83,7 @@ QUrl FundHistoryLoader::scriptUrl(const QUrl& base, const QString& code)
     return url;
 }
 
-void FundHistoryLoader::load(const QString& code)
+void FundHistoryLoader::load(const QString& code, Database& db)
 {
     m_fetcher->abort();
     m_code = code;
@@ -92,16 +91,9 @@ void FundHistoryLoader::load(const QString& code)
         emit failed(QStringLiteral("“%1”不是基金代码。").arg(code));
         return;
     }
-    Database db;
-    QString error;
-    if (!openHistoryDatabase(db, m_settings, &error)) {
-        emit failed(error);
-        return;
-    }
     FundHistoryStore store(db);
     const auto history = store.load(code);
     const auto stale = store.needsFetch(code);
-    db.close();
     if (!history || !stale) {
         emit failed(store.errorString());
         return;
