@@ -88,8 +88,9 @@ QLabel* namedLabel(const char* objectName, QWidget* parent)
 // A read-only table that shows every row and column without scrolling.
 QTableWidget* standingTable(QWidget* parent)
 {
-    static const QStringList headers{QStringLiteral("本基金"),   QStringLiteral("下四分位"), QStringLiteral("中位数"),
-                                     QStringLiteral("上四分位"), QStringLiteral("同类排名"), QStringLiteral("4433")};
+    static const QStringList headers{QStringLiteral("期间"),   QStringLiteral("本基金"),   QStringLiteral("下四分位"),
+                                     QStringLiteral("中位数"), QStringLiteral("上四分位"), QStringLiteral("同类排名"),
+                                     QStringLiteral("4433")};
     auto* table = new QTableWidget(0, int(headers.size()), parent);
     table->setObjectName(QStringLiteral("standingTable"));
     table->setHorizontalHeaderLabels(headers);
@@ -100,6 +101,9 @@ QTableWidget* standingTable(QWidget* parent)
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The period is a column of its own: the row header's width is only known once the table is shown,
+    // too late for the window's first layout.
+    table->verticalHeader()->hide();
     table->hide();
     return table;
 }
@@ -167,6 +171,12 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     m_valueView = new HoverChartView(m_valueChart, this);
     m_valueView->setObjectName(QStringLiteral("valueChart"));
 
+    // Room for the longest figure from the start, so that the chart keeps its width when a history
+    // arrives or another range shows figures of another length.
+    const int longestFigure =
+        m_return->fontMetrics().horizontalAdvance(QStringLiteral("-100.00%（2000-01-01 至 2000-01-01）"));
+    for (QLabel* label : {m_return, m_drawdown})
+        label->setMinimumWidth(longestFigure);
     auto* figures = new QFormLayout;
     figures->addRow(QStringLiteral("区间收益："), m_return);
     figures->addRow(QStringLiteral("年化收益："), m_annualised);
@@ -369,7 +379,8 @@ void FundChartWindow::showStanding(Database& db)
                                             : QStringLiteral("前1/%1 %2")
                                                   .arg(period.denominator,
                                                        period.passesRule ? QStringLiteral("✓") : QStringLiteral("✗"));
-        const QStringList cells{rate(period.fundRate),
+        const QStringList cells{period.caption,
+                                rate(period.fundRate),
                                 rate(period.lowerQuartile),
                                 rate(period.median),
                                 rate(period.upperQuartile),
@@ -378,7 +389,8 @@ void FundChartWindow::showStanding(Database& db)
         for (int column = 0; column < cells.size(); ++column)
             m_standingTable->setItem(int(p), column, new QTableWidgetItem(cells.at(column)));
     }
-    m_standingTable->setVerticalHeaderLabels(captions);
+    // Sized to the contents only now that they are all in (a table resizing to its contents measures every
+    // cell again at each change), and at once: sized later, it would move the charts after they are drawn.
     m_standingTable->resizeColumnsToContents();
     m_standingTable->resizeRowsToContents();
 

@@ -111,6 +111,11 @@ void FundHistoryLoader::scriptArrived(const FetchedPage& page)
         emit failed(QStringLiteral("不能下载基金 %1 的净值：%2").arg(m_code, page.error));
         return;
     }
+    readScript(page.body);
+}
+
+void FundHistoryLoader::readScript(const QByteArray& script)
+{
     auto* watcher = new QFutureWatcher<ReadOutcome>(this);
     connect(watcher, &QFutureWatcher<ReadOutcome>::finished, this, [this, watcher] {
         const ReadOutcome outcome = watcher->result();
@@ -120,5 +125,5 @@ void FundHistoryLoader::scriptArrived(const FetchedPage& page)
         else
             emit failed(outcome.error);
     });
-    watcher->setFuture(QtConcurrent::run(readAndStore, m_settings, m_code, page.body));
+    watcher->setFuture(QtConcurrent::run(readAndStore, m_settings, m_code, script));
 }

@@ -40,6 +40,9 @@ public:
     // call: stored() follows at once (or failed()), then, when a download is needed, fetching() and later
     // fetched() or failed().
     void load(const QString& code, Database& db);
+    // Reads and stores the script the site sent for the fund being loaded, on a worker thread; fetched()
+    // or failed() follows.
+    void readScript(const QByteArray& script);
 
 signals:
     void stored(const NetValueHistory& history);

@@ -72,9 +72,9 @@ QStringList standingRow(FundChartWindow& window, const QString& period)
     auto* table = window.findChild<QTableWidget*>(QStringLiteral("standingTable"));
     QStringList cells;
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->verticalHeaderItem(row)->text() != period)
+        if (table->item(row, 0)->text() != period)
             continue;
-        for (int column = 0; column < table->columnCount(); ++column)
+        for (int column = 1; column < table->columnCount(); ++column)
             cells.append(table->item(row, column)->text());
     }
     return cells;
