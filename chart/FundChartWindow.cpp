@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -139,6 +140,11 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     setLabelColor(fund, LabelOrange);
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
+    // A line of Chinese text from the start (its face may be taller than the window's own), so that the
+    // first message does not move the charts.
+    m_status->setText(QStringLiteral("净值"));
+    m_status->setMinimumHeight(m_status->sizeHint().height());
+    m_status->clear();
 
     auto* ranges = new QButtonGroup(this);
     auto* rangeRow = new QHBoxLayout;
@@ -222,6 +228,9 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
         m_status->setText(QStringLiteral("净值数据已更新，截至 %1。").arg(day(history.constLast().date)));
     });
     connect(m_loader, &FundHistoryLoader::failed, this, &FundChartWindow::showFailure);
+    connect(m_loader, &FundHistoryLoader::notSaved, this, [this](const QString& message) {
+        showInRed(message + QStringLiteral("  图中是刚下载的净值，下次打开时会重新下载。"));
+    });
 
     setRange(m_range);
     // One connection serves the category standing and the stored history.
@@ -253,10 +262,15 @@ void FundChartWindow::showHistory(const NetValueHistory& history)
 
 void FundChartWindow::showFailure(const QString& message)
 {
+    showInRed(m_history.isEmpty() ? message : message + QStringLiteral("  图中是以前保存的净值。"));
+}
+
+void FundChartWindow::showInRed(const QString& text)
+{
     QPalette palette = m_status->palette();
     palette.setColor(QPalette::WindowText, QColor(Qt::red));
     m_status->setPalette(palette);
-    m_status->setText(m_history.isEmpty() ? message : message + QStringLiteral("  图中是以前保存的净值。"));
+    m_status->setText(text);
 }
 
 void FundChartWindow::drawRange()
@@ -316,6 +330,9 @@ void FundChartWindow::plotRange()
         const double margin = std::max((high - low) * 0.05, 0.001);
         m_valueAxis->setRange(low - margin, high + margin);
     }
+    // The new axis labels change the plot area; laid out now, before the points come, the series are
+    // laid out once, in their final place.
+    m_valueChart->layout()->activate();
     m_unitSeries->replace(units);
     m_accumulatedSeries->replace(accumulated);
 }

@@ -44,6 +44,7 @@ protected:
 private:
     void showHistory(const NetValueHistory& history);
     void showFailure(const QString& message);
+    void showInRed(const QString& text);
     void drawRange();
     void plotRange();
     void showFigures(const std::optional<HistoryFigures>& figures);

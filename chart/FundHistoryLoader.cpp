@@ -18,26 +18,25 @@ struct ReadOutcome {
     QString error;
 };
 
-// Runs on a worker thread: reads the script and, when it is sound, stores it.
-ReadOutcome readAndStore(const Settings& settings, const QString& code, const QByteArray& script)
+// Runs on a worker thread.
+ReadOutcome readScriptText(const QString& code, const QByteArray& script)
 {
-    ReadOutcome outcome;
     NetValueScript reader;
-    const auto history = reader.read(script, code);
-    if (!history) {
-        outcome.error = reader.errorString();
-        return outcome;
-    }
+    auto history = reader.read(script, code);
+    return history ? ReadOutcome{std::move(*history), {}} : ReadOutcome{{}, reader.errorString()};
+}
+
+// Runs on a worker thread; the error, empty when the history was stored.
+QString storeHistory(const Settings& settings, const QString& code, const NetValueHistory& history)
+{
     Database db;
-    if (!FundHistoryLoader::openDatabase(db, settings, &outcome.error))
-        return outcome;
+    QString error;
+    if (!FundHistoryLoader::openDatabase(db, settings, &error))
+        return QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, error);
     FundHistoryStore store(db);
-    if (!store.replace(code, *history, QDateTime::currentDateTime())) {
-        outcome.error = QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, store.errorString());
-        return outcome;
-    }
-    outcome.history = *history;
-    return outcome;
+    if (!store.replace(code, history, QDateTime::currentDateTime()))
+        return QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, store.errorString());
+    return {};
 }
 
 } // namespace
@@ -116,14 +115,24 @@ void FundHistoryLoader::scriptArrived(const FetchedPage& page)
 
 void FundHistoryLoader::readScript(const QByteArray& script)
 {
-    auto* watcher = new QFutureWatcher<ReadOutcome>(this);
-    connect(watcher, &QFutureWatcher<ReadOutcome>::finished, this, [this, watcher] {
-        const ReadOutcome outcome = watcher->result();
-        watcher->deleteLater();
-        if (outcome.error.isEmpty())
-            emit fetched(outcome.history);
-        else
+    auto* reading = new QFutureWatcher<ReadOutcome>(this);
+    connect(reading, &QFutureWatcher<ReadOutcome>::finished, this, [this, reading] {
+        const ReadOutcome outcome = reading->result();
+        reading->deleteLater();
+        if (!outcome.error.isEmpty()) {
             emit failed(outcome.error);
+            return;
+        }
+        // Drawn at once; the disk write follows on the worker.
+        emit fetched(outcome.history);
+        auto* storing = new QFutureWatcher<QString>(this);
+        connect(storing, &QFutureWatcher<QString>::finished, this, [this, storing] {
+            const QString error = storing->result();
+            storing->deleteLater();
+            if (!error.isEmpty())
+                emit notSaved(error);
+        });
+        storing->setFuture(QtConcurrent::run(storeHistory, m_settings, m_code, outcome.history));
     });
-    watcher->setFuture(QtConcurrent::run(readAndStore, m_settings, m_code, script));
+    reading->setFuture(QtConcurrent::run(readScriptText, m_code, script));
 }

@@ -13,8 +13,9 @@ struct FetchedPage;
 
 // Gets a fund's net-value history for the chart window: first what the database holds, then, when that
 // is missing or older than the latest summary download, a fresh copy from the fund-information site.
-// The download runs in the network layer and the reading and storing on a worker thread of its own
-// connection, so the window never waits. A bad answer is never stored: the stored history stays.
+// The download runs in the network layer and the reading and storing on worker threads (storing on a
+// connection of its own), so the window never waits, and it draws a download as soon as it is read,
+// while it is being stored. A bad answer is never stored: the stored history stays.
 class FundHistoryLoader : public QObject
 {
     Q_OBJECT
@@ -38,20 +39,22 @@ public:
 
     // Starts loading with the connection `db` (opened by openDatabase), which it needs only during the
     // call: stored() follows at once (or failed()), then, when a download is needed, fetching() and later
-    // fetched() or failed().
+    // fetched() as soon as the download is read (or failed()), and notSaved() if storing it fails.
     void load(const QString& code, Database& db);
-    // Reads and stores the script the site sent for the fund being loaded, on a worker thread; fetched()
-    // or failed() follows.
-    void readScript(const QByteArray& script);
 
 signals:
     void stored(const NetValueHistory& history);
     void fetching();
     void fetched(const NetValueHistory& history);
     void failed(const QString& message);
+    // The downloaded history could not be stored; the stored one, if any, is kept.
+    void notSaved(const QString& message);
 
 private:
     void scriptArrived(const FetchedPage& page);
+    // Reads the script the site sent for the fund being loaded and stores what it read, both on a worker
+    // thread: fetched() follows as soon as it is read (or failed()), and notSaved() if storing it fails.
+    void readScript(const QByteArray& script);
 
     Settings m_settings;
     PageFetcher* m_fetcher;

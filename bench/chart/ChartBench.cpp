@@ -3,7 +3,6 @@
 #include "../../tests/screening/TestWindowHost.h"
 #include "AppContext.h"
 #include "FundChartWindow.h"
-#include "FundHistoryLoader.h"
 #include "FundHistoryStore.h"
 #include "HoverChartView.h"
 #include "NetValueScript.h"
@@ -15,7 +14,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +32,7 @@ const QString Code = QStringLiteral("000001");
 constexpr int TradingDays = 2500;
 const QSize ChartSize(1000, 500);
 // The window size that gives its value chart ChartSize.
-const QSize WindowSize(1386, 914);
+const QSize WindowSize(1386, 917);
 
 // Ten years of weekdays in the site's shape, a payout every year.
 const QByteArray& tenYearScript()
@@ -89,34 +87,25 @@ void ChartWindow(benchmark::State& state)
     RecordingDesktop desktop;
     AppContext context{fixture.settings(), prompt, session, host, desktop};
     for (auto _ : state) {
-        // A first opening of the fund's chart: nothing is stored yet and the site's script has just
-        // arrived. (The stamp of a fetch keeps the window from starting a download of its own.)
+        // The fund's history is downloaded for the first time: nothing of it is stored yet.
         state.PauseTiming();
         fixture.exec(QStringLiteral("delete from jingzhib"));
-        fixture.exec(QStringLiteral("insert or replace into jingzhigengxin (code, gengxin) values (?, ?)"),
-                     {Code, QStringLiteral("2999-01-01 00:00:00")});
         state.ResumeTiming();
+        NetValueScript reader;
+        const auto history = reader.read(tenYearScript(), Code);
+        Database db = fixture.open();
+        FundHistoryStore(db).replace(Code, *history, QDateTime::currentDateTime());
+        db.close();
+        // The window draws the stored history, laid out once at its final size.
         FundChartWindow window(context);
         window.setRange(ChartRange::All);
         window.resize(WindowSize);
         window.show();
         auto* view = window.findChild<HoverChartView*>();
-        const QSize shownSize = view->size();
-        QEventLoop drawn;
-        QObject::connect(window.loader(), &FundHistoryLoader::fetched, &drawn, &QEventLoop::quit);
-        QObject::connect(window.loader(), &FundHistoryLoader::failed, &drawn, [&state, &drawn](const QString& why) {
-            state.SkipWithError(qPrintable(why));
-            drawn.quit();
-        });
-        window.loader()->readScript(tenYearScript());
-        drawn.exec();
         benchmark::DoNotOptimize(view->grab());
-        if (view->size() != ChartSize || shownSize != ChartSize)
-            state.SkipWithError(qPrintable(QStringLiteral("the window drew its chart at %1x%2 (%3x%4 when shown)")
-                                               .arg(view->width())
-                                               .arg(view->height())
-                                               .arg(shownSize.width())
-                                               .arg(shownSize.height())));
+        if (view->size() != ChartSize)
+            state.SkipWithError(qPrintable(
+                QStringLiteral("the window drew its chart at %1x%2").arg(view->width()).arg(view->height())));
     }
     state.SetItemsProcessed(state.iterations() * TradingDays);
 }
@@ -192,8 +181,7 @@ void BareChartView(benchmark::State& state)
 
 } // namespace
 
-// Real time: the window reads and stores the script on a worker thread, as it does after a download.
-BENCHMARK(ChartWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ChartWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareChartView)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChartParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChartStore)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);

@@ -102,8 +102,10 @@ private slots:
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(labelText(window, "statusLabel").contains(QStringLiteral("已更新")), 10000);
         QCOMPARE(labelText(window, "statusLabel"), QStringLiteral("净值数据已更新，截至 2024-07-03。"));
-        QCOMPARE(test.database.query(QStringLiteral("select count(*) from jingzhib where code=?"), {Code}).value(0, 0),
-                 QVariant(qlonglong(10)));
+        // The download is drawn as soon as it is read and stored meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            test.database.query(QStringLiteral("select count(*) from jingzhib where code=?"), {Code}).value(0, 0),
+            QVariant(qlonglong(10)), 10000);
 
         // 1年 reaches back to 2023-06-01, 1月 to 2024-06-03; 全部 holds the fall from 1.2 to 0.8.
         QCOMPARE(unitPoints(window), 9);
@@ -127,6 +129,22 @@ private slots:
         const QString screenshot = QDir::temp().filePath(QStringLiteral("quillmere-fund-chart.png"));
         QVERIFY(window.grab().save(screenshot));
         qInfo("screenshot: %s", qPrintable(screenshot));
+    }
+
+    void aDownloadThatCannotBeStoredIsStillDrawn()
+    {
+        ChartTestContext test;
+        test.server.setResponseFor(ScriptPath,
+                                   LocalHttpServer::response(200, "OK", fixtureScript(), "application/javascript"));
+        FundChartWindow window(test.context);
+        window.show();
+        // The download is under way; the table it goes to disappears meanwhile.
+        QVERIFY(test.database.execScript(QStringLiteral("DROP TABLE jingzhib")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            labelText(window, "statusLabel").startsWith(QStringLiteral("不能保存基金 000001 的净值：")), 10000);
+        QVERIFY(
+            labelText(window, "statusLabel").endsWith(QStringLiteral("图中是刚下载的净值，下次打开时会重新下载。")));
+        QCOMPARE(unitPoints(window), 9);
     }
 
     void aBadAnswerKeepsTheStoredHistory_data()
