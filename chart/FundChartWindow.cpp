@@ -165,6 +165,14 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     m_accumulatedSeries->setName(QStringLiteral("累计净值"));
     m_valueChart->addSeries(m_unitSeries);
     m_valueChart->addSeries(m_accumulatedSeries);
+    // Hairlines: years of daily values are denser than the pixels, where a wider pen blurs them into a
+    // band, and a hairline is drawn several times faster.
+    for (QLineSeries* series : {m_unitSeries, m_accumulatedSeries}) {
+        QPen pen = series->pen();
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        series->setPen(pen);
+    }
     m_dateAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
     m_dateAxis->setTickCount(7);
     m_valueAxis->setLabelFormat(QStringLiteral("%.3f"));
