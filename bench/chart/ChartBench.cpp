@@ -119,6 +119,7 @@ void ChartParse(benchmark::State& state)
     }
 }
 
+// replacing:0 stores a history for the first time, replacing:1 over the copy of an earlier download.
 void ChartStore(benchmark::State& state)
 {
     TestDatabase fixture;
@@ -184,7 +185,7 @@ void BareChartView(benchmark::State& state)
 BENCHMARK(ChartWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareChartView)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChartParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChartStore)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(ChartStore)->Unit(benchmark::kMillisecond)->ArgName("replacing")->Arg(0)->Arg(1);
 BENCHMARK(ChartLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
