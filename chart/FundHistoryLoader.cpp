@@ -115,8 +115,10 @@ void FundHistoryLoader::scriptArrived(const FetchedPage& page)
 
 void FundHistoryLoader::readScript(const QByteArray& script)
 {
+    // The fund of this script, whatever load() is asked for meanwhile.
+    const QString code = m_code;
     auto* reading = new QFutureWatcher<ReadOutcome>(this);
-    connect(reading, &QFutureWatcher<ReadOutcome>::finished, this, [this, reading] {
+    connect(reading, &QFutureWatcher<ReadOutcome>::finished, this, [this, reading, code] {
         const ReadOutcome outcome = reading->result();
         reading->deleteLater();
         if (!outcome.error.isEmpty()) {
@@ -132,7 +134,7 @@ void FundHistoryLoader::readScript(const QByteArray& script)
             if (!error.isEmpty())
                 emit notSaved(error);
         });
-        storing->setFuture(QtConcurrent::run(storeHistory, m_settings, m_code, outcome.history));
+        storing->setFuture(QtConcurrent::run(storeHistory, m_settings, code, outcome.history));
     });
-    reading->setFuture(QtConcurrent::run(readScriptText, m_code, script));
+    reading->setFuture(QtConcurrent::run(readScriptText, code, script));
 }
