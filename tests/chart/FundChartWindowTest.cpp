@@ -147,6 +147,20 @@ private slots:
         QCOMPARE(unitPoints(window), 9);
     }
 
+    void aDatabaseThatCannotBeOpenedIsNamedInTheWindow()
+    {
+        ChartTestContext test;
+        QVERIFY(QFile::remove(test.database.path()));
+        FundChartWindow window(test.context);
+        window.show();
+        QVERIFY2(labelText(window, "statusLabel").startsWith(QStringLiteral("找不到数据库文件")),
+                 qPrintable(labelText(window, "statusLabel")));
+        QVERIFY(test.prompt.shown.isEmpty());
+        QCOMPARE(unitPoints(window), 0);
+        click(window, "range3y");
+        QCOMPARE(unitPoints(window), 0);
+    }
+
     void aBadAnswerKeepsTheStoredHistory_data()
     {
         QTest::addColumn<QByteArray>("response");
