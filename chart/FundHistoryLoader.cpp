@@ -31,12 +31,13 @@ QString storeHistory(const Settings& settings, const QString& code, const NetVal
 {
     Database db;
     QString error;
-    if (!FundHistoryLoader::openDatabase(db, settings, &error))
-        return QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, error);
-    FundHistoryStore store(db);
-    if (!store.replace(code, history, QDateTime::currentDateTime()))
-        return QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, store.errorString());
-    return {};
+    if (FundHistoryLoader::openDatabase(db, settings, &error)) {
+        FundHistoryStore store(db);
+        if (store.replace(code, history, QDateTime::currentDateTime()))
+            return {};
+        error = store.errorString();
+    }
+    return QStringLiteral("不能保存基金 %1 的净值：%2").arg(code, error);
 }
 
 } // namespace
