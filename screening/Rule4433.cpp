@@ -3,6 +3,8 @@
 #include "SummaryCache.h"
 #include "ValueText.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::array<const char*, Rule4433::CategoryCount> CategoryClauses{
@@ -12,6 +14,10 @@ const std::array<const char*, Rule4433::CategoryCount> CategoryClauses{
     " where fengbi=2 and leibie=3 ",
     " where fengbi=2 and leibie=4 ",
     " where fengbi=1 ",
+};
+
+const std::array<const char16_t*, Rule4433::CategoryCount> CategoryNames{
+    u"开放基金", u"股票基金", u"配置基金", u"债券基金", u"货币基金", u"封闭基金",
 };
 
 struct PeriodSql {
@@ -80,6 +86,11 @@ QString Rule4433::categoryClause(Category category)
     return QString::fromLatin1(CategoryClauses[size_t(category)]);
 }
 
+QString Rule4433::categoryName(Category category)
+{
+    return QString::fromUtf16(CategoryNames[size_t(category)]);
+}
+
 SqlStatement Rule4433::candidateCountStatement(Category category)
 {
     return {QStringLiteral("select count(*) FROM newguizongb  ") + categoryClause(category), {}};
@@ -130,6 +141,7 @@ SqlStatement Rule4433::resultStatement(Category category, const std::array<std::
                                    "ernianxing as 星级评价,zhourate as 周增长率,yuerate as 月增长率,"
                                    "liuyuerate as 六月增长率,yinianrate as 一年增长率,ernianrate as 两年增长率,"
                                    "xianping as 风险评价,zongrate as 总增长率,jinnianrate as 今年增长率,"
+                                   "sanyuerate as 三月增长率,sannianrate as 三年增长率,"
                                    "yinianrate FROM newguizongb  ") +
                     categoryClause(category);
     for (int p = 0; p < PeriodCount; ++p) {
@@ -194,20 +206,69 @@ std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::ar
     return pass;
 }
 
-std::optional<QList<Rule4433::Pass>> Rule4433::run(const Choices& choices)
+namespace {
+
+// A null rate (a fund added by hand) orders below every rate, as in SQL.
+bool higherOneYearRate(const QVariant& left, const QVariant& right)
+{
+    if (right.isNull())
+        return !left.isNull();
+    return !left.isNull() && left.toDouble() > right.toDouble();
+}
+
+// The funds of every pass that found some in one list, with the category each was ranked in.
+QueryResult gatheredFunds(const QList<Rule4433::Pass>& found)
+{
+    QueryResult gathered;
+    gathered.columns = found.first().funds.columns;
+    gathered.columns.append(Rule4433::CategoryColumn);
+    for (const Rule4433::Pass& pass : found) {
+        const QVariant category = Rule4433::categoryName(pass.category);
+        for (QVariantList row : pass.funds.rows) {
+            row.append(category);
+            gathered.rows.append(std::move(row));
+        }
+    }
+    // Each pass comes ordered by its one-year rate already; the stable sort keeps that order, and the
+    // category order, among equal rates.
+    const int oneYear = int(gathered.columns.lastIndexOf(QStringLiteral("yinianrate")));
+    std::stable_sort(gathered.rows.begin(), gathered.rows.end(),
+                     [oneYear](const QVariantList& left, const QVariantList& right) {
+                         return higherOneYearRate(left.at(oneYear), right.at(oneYear));
+                     });
+    return gathered;
+}
+
+} // namespace
+
+std::optional<Rule4433::Result> Rule4433::run(const Choices& choices)
 {
     if (!holdSummaryInCache(m_db)) {
         m_error = m_db.errorString();
         return std::nullopt;
     }
-    QList<Pass> passes;
+    QList<Pass> found;
+    bool reachedResult = false;
     for (int c = 0; c < CategoryCount; ++c) {
         if (!choices.categories[c])
             continue;
         auto pass = runPass(Category(c), choices.periods);
         if (!pass)
             return std::nullopt;
-        passes.append(std::move(*pass));
+        switch (pass->outcome) {
+        case Outcome::BadDenominator:
+            return Result{Outcome::BadDenominator, {}};
+        case Outcome::TooFewFunds:
+            break;
+        case Outcome::NoFund:
+            reachedResult = true;
+            break;
+        case Outcome::Found:
+            found.append(std::move(*pass));
+            break;
+        }
     }
-    return passes;
+    if (!found.isEmpty())
+        return Result{Outcome::Found, gatheredFunds(found)};
+    return Result{reachedResult ? Outcome::NoFund : Outcome::TooFewFunds, {}};
 }

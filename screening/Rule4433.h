@@ -45,14 +45,28 @@ public:
         Outcome outcome = Outcome::NoFund;
         QueryResult funds; // for Found
     };
+    struct Result {
+        Outcome outcome = Outcome::TooFewFunds;
+        QueryResult funds; // for Found
+    };
 
     explicit Rule4433(Database& db) : m_db(db) {}
 
-    // One pass per ticked category, in category order. The grid shows what the last pass that reached
-    // NoFund or Found left. nullopt and errorString() when a query failed.
-    std::optional<QList<Pass>> run(const Choices& choices);
+    // Ranks every ticked category within itself, in category order, and gathers what they found:
+    // - Found: the funds of every pass that found some, best one-year rate first (equal rates keep category
+    //   order), each row ending with the column "类别" that names its category;
+    // - BadDenominator: a pass refused a denominator, and the screening ended there;
+    // - NoFund: some pass got as far as its result and none found a fund;
+    // - TooFewFunds: no pass got as far as its result (every ticked category is smaller than a
+    //   denominator, or none is ticked).
+    // nullopt and errorString() when a query failed.
+    std::optional<Result> run(const Choices& choices);
     std::optional<Pass> runPass(Category category, const std::array<PeriodChoice, PeriodCount>& periods);
     QString errorString() const { return m_error; }
+
+    // The caption of the category's tick box, also the text of the result's column "类别".
+    static QString categoryName(Category category);
+    static inline const QString CategoryColumn = QStringLiteral("类别");
 
     // How many funds of a category of `candidates` funds form its top 1/D: candidates div D, with D the
     // leading number of the text rounded half to even. nullopt when D does not round to at least 1.

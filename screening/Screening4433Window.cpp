@@ -38,24 +38,14 @@ const std::array<PeriodDesign, Rule4433::PeriodCount> PeriodDesigns{{
     {"Check6", u"一周    前", "Text6"},
 }};
 
-struct CategoryDesign {
-    const char* check;
-    const char16_t* caption;
+// In the order of Rule4433::Category; the captions are the categories' names.
+const std::array<const char*, Rule4433::CategoryCount> CategoryChecks{
+    "Check7", "Check8", "Check9", "Check10", "Check11", "Check12",
 };
 
-// In the order of Rule4433::Category.
-const std::array<CategoryDesign, Rule4433::CategoryCount> CategoryDesigns{{
-    {"Check7", u"开放基金"},
-    {"Check8", u"股票基金"},
-    {"Check9", u"配置基金"},
-    {"Check10", u"债券基金"},
-    {"Check11", u"货币基金"},
-    {"Check12", u"封闭基金"},
-}};
-
-QCheckBox* namedCheck(const char* objectName, const char16_t* caption, bool ticked, QWidget* parent)
+QCheckBox* namedCheck(const char* objectName, const QString& caption, bool ticked, QWidget* parent)
 {
-    auto* check = new QCheckBox(QString::fromUtf16(caption), parent);
+    auto* check = new QCheckBox(caption, parent);
     check->setObjectName(QString::fromLatin1(objectName));
     check->setChecked(ticked);
     return check;
@@ -93,7 +83,8 @@ void Screening4433Window::buildControls()
     auto* periods = new QGridLayout;
     for (int p = 0; p < Rule4433::PeriodCount; ++p) {
         const PeriodDesign& design = PeriodDesigns[p];
-        m_periodTicks[p] = namedCheck(design.check, design.caption, initial.periods[p].ticked, frame);
+        m_periodTicks[p] =
+            namedCheck(design.check, QString::fromUtf16(design.caption), initial.periods[p].ticked, frame);
         m_denominators[p] = new QLineEdit(initial.periods[p].denominator, frame);
         m_denominators[p]->setObjectName(QString::fromLatin1(design.text));
         m_denominators[p]->setAlignment(Qt::AlignCenter);
@@ -111,7 +102,7 @@ void Screening4433Window::buildControls()
     auto* categories = new QGridLayout;
     for (int c = 0; c < Rule4433::CategoryCount; ++c) {
         m_categoryTicks[c] =
-            namedCheck(CategoryDesigns[c].check, CategoryDesigns[c].caption, initial.categories[c], frame);
+            namedCheck(CategoryChecks[c], Rule4433::categoryName(Rule4433::Category(c)), initial.categories[c], frame);
         categories->addWidget(m_categoryTicks[c], c / 2, c % 2);
     }
 
@@ -214,21 +205,20 @@ void Screening4433Window::runScreening()
         return;
 
     Rule4433 rule(*db);
-    const auto passes = rule.run(choices());
-    if (!passes) {
+    const auto result = rule.run(choices());
+    if (!result) {
         m_context.prompt.notice(rule.errorString());
         return;
     }
-    for (const Rule4433::Pass& pass : *passes)
-        showPass(pass);
+    showResult(*result);
     setWindowTitle(ResultCaption);
     if (!setRowColorWatchList(m_grid, *db))
         m_context.prompt.notice(db->errorString());
 }
 
-void Screening4433Window::showPass(const Rule4433::Pass& pass)
+void Screening4433Window::showResult(const Rule4433::Result& result)
 {
-    switch (pass.outcome) {
+    switch (result.outcome) {
     case Rule4433::Outcome::BadDenominator:
         m_context.prompt.notice(QStringLiteral("输入的分母不符合要求!"));
         break;
@@ -239,11 +229,11 @@ void Screening4433Window::showPass(const Rule4433::Pass& pass)
         m_grid->resultModel()->clearTexts();
         break;
     case Rule4433::Outcome::Found:
-        fillResultGrid(m_grid, pass.funds, QStringLiteral("序号"));
+        fillResultGrid(m_grid, result.funds, QStringLiteral("序号"));
         m_grid->setColumnWidthTwips(2, 1800);
         m_grid->setColumnWidthTwips(3, 1000);
-        // The last column is the one-year rate once more, only there to order by.
-        m_grid->setColumnWidthTwips(m_grid->gridColumnCount() - 1, 0);
+        // The one-year rate once more, only there to order by; the grid's first column is the serial number.
+        m_grid->setColumnWidthTwips(int(result.funds.columns.lastIndexOf(QStringLiteral("yinianrate"))) + 1, 0);
         m_grid->setCurrentGridRow(0);
         break;
     }

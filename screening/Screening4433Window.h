@@ -26,7 +26,8 @@ class Screening4433Window : public QWidget
 public:
     explicit Screening4433Window(AppContext& context, QWidget* parent = nullptr);
 
-    // Command1: asks first when the data is stale, then screens every ticked category in turn.
+    // Command1: asks first when the data is stale, then screens every ticked category and shows what
+    // they found together.
     void runScreening();
 
 protected:
@@ -39,7 +40,7 @@ private:
     std::optional<StaleDataCheck> readDataDate(Database& db) const;
     void openHelpPage();
     Rule4433::Choices choices() const;
-    void showPass(const Rule4433::Pass& pass);
+    void showResult(const Rule4433::Result& result);
 
     AppContext& m_context;
     GridSortState m_sortState;

@@ -87,7 +87,8 @@ private slots:
     void cutOff_data();
     void cutOff();
     void initialChoices();
-    void passesFollowCategoryOrder();
+    void screening_data();
+    void screening();
     void duplicateRowsStay();
 };
 
@@ -192,47 +193,100 @@ void Rule4433Test::initialChoices()
                                     .fengbi = 1}}));
     Database db = database.open();
     Rule4433 rule(db);
-    const auto passes = rule.run(Rule4433::Choices::initial());
-    QVERIFY2(passes, qPrintable(rule.errorString()));
-    QCOMPARE(passes->size(), 2);
-    QCOMPARE(passes->at(0).category, Category::Stock);
-    QCOMPARE(passes->at(0).outcome, Outcome::TooFewFunds);
-    QCOMPARE(passes->at(1).category, Category::Allocation);
-    QCOMPARE(passes->at(1).outcome, Outcome::Found);
-    const QueryResult& funds = passes->at(1).funds;
+    const auto result = rule.run(Rule4433::Choices::initial());
+    QVERIFY2(result, qPrintable(rule.errorString()));
+    QCOMPARE(result->outcome, Outcome::Found);
+    const QueryResult& funds = result->funds;
     QCOMPARE(columnTexts(funds, 0), QStringList({"G02", "G01"})); // best one-year rate first
-    QCOMPARE(funds.columns,
-             QStringList({"基金代码", "基金名", "单位净值", "星级评价", "周增长率", "月增长率", "六月增长率",
-                          "一年增长率", "两年增长率", "风险评价", "总增长率", "今年增长率", "yinianrate"}));
+    QCOMPARE(funds.columns, QStringList({"基金代码", "基金名", "单位净值", "星级评价", "周增长率", "月增长率",
+                                         "六月增长率", "一年增长率", "两年增长率", "风险评价", "总增长率", "今年增长率",
+                                         "三月增长率", "三年增长率", "yinianrate", "类别"}));
+    QCOMPARE(columnTexts(funds, 12), QStringList({"8", "9"}));
 }
 
-void Rule4433Test::passesFollowCategoryOrder()
+// Two years at 1/2. Stock funds: S1 alone beats the cut-off of 40. Allocation funds: A1 and A2 beat the
+// cut-off of 50, and A2 has the one-year rate of S1. Bond funds all tie, so none passes. One money-market fund,
+// too few for any denominator above 1.
+QList<FixtureFund> fourCategories()
 {
+    QList<FixtureFund> funds{
+        {.code = "S1", .yinianrate = 20, .ernianrate = 50, .leibie = 1},
+        {.code = "S2", .yinianrate = 90, .ernianrate = 40, .leibie = 1},
+        {.code = "S3", .yinianrate = 1, .ernianrate = 30, .leibie = 1},
+        {.code = "S4", .yinianrate = 1, .ernianrate = 20, .leibie = 1},
+        {.code = "A1", .yinianrate = 30, .ernianrate = 60, .leibie = 2},
+        {.code = "A2", .yinianrate = 20, .ernianrate = 55, .leibie = 2},
+        {.code = "A3", .yinianrate = 10, .ernianrate = 50, .leibie = 2},
+        {.code = "M1", .yinianrate = 2, .ernianrate = 2, .leibie = 4},
+    };
+    for (const char* code : {"A4", "A5", "A6"})
+        funds.append({.code = code, .yinianrate = 1, .ernianrate = 10, .leibie = 2});
+    for (const char* code : {"B1", "B2", "B3", "B4"})
+        funds.append({.code = code, .yinianrate = 5, .ernianrate = 40, .leibie = 3});
+    return funds;
+}
+
+void Rule4433Test::screening_data()
+{
+    QTest::addColumn<QList<Category>>("categories");
+    QTest::addColumn<QString>("weekDenominator"); // empty: the week is not ticked
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("categoryNames");
+
+    const QString stock = QStringLiteral("股票基金");
+    const QString allocation = QStringLiteral("配置基金");
+    QTest::newRow("two categories with funds, equal rates in category order")
+        << QList<Category>{Category::Stock, Category::Allocation} << QString() << Outcome::Found
+        << QStringList{"A1", "S1", "A2"} << QStringList{allocation, stock, allocation};
+    QTest::newRow("one category empty") << QList<Category>{Category::Stock, Category::Bond} << QString()
+                                        << Outcome::Found << QStringList{"S1"} << QStringList{stock};
+    QTest::newRow("one category too small")
+        << QList<Category>{Category::Allocation, Category::MoneyMarket} << QString() << Outcome::Found
+        << QStringList{"A1", "A2"} << QStringList{allocation, allocation};
+    QTest::newRow("every category empty") << QList<Category>{Category::Bond, Category::MoneyMarket} << QString()
+                                          << Outcome::NoFund << QStringList{} << QStringList{};
+    QTest::newRow("every category too small") << QList<Category>{Category::MoneyMarket, Category::ClosedEnd}
+                                              << QString() << Outcome::TooFewFunds << QStringList{} << QStringList{};
+    QTest::newRow("no category ticked") << QList<Category>{} << QString() << Outcome::TooFewFunds << QStringList{}
+                                        << QStringList{};
+    QTest::newRow("bad denominator ends the screening")
+        << QList<Category>{Category::Stock, Category::Allocation} << QStringLiteral("0") << Outcome::BadDenominator
+        << QStringList{} << QStringList{};
+    // The money-market pass ends at its two-year portion before the week is looked at; the stock pass
+    // still refuses the week.
+    QTest::newRow("bad denominator after a category too small")
+        << QList<Category>{Category::MoneyMarket, Category::Stock} << QStringLiteral("abc") << Outcome::BadDenominator
+        << QStringList{} << QStringList{};
+}
+
+void Rule4433Test::screening()
+{
+    QFETCH(QList<Category>, categories);
+    QFETCH(QString, weekDenominator);
+    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, categoryNames);
+
     TestDatabase database;
-    QVERIFY(insertFunds(database, twoYearFunds({50, 40, 30, 20}, 1)));
-    QVERIFY(insertFunds(database, twoYearFunds({40, 40}, 2)));
-    QVERIFY(insertFunds(database, twoYearFunds({10}, 3)));
+    QVERIFY(insertFunds(database, fourCategories()));
     Database db = database.open();
     Rule4433 rule(db);
     Rule4433::Choices choices;
     choices.periods = onlyTwoYears(QStringLiteral("2"));
-    choices.categories = {false, true, true, true, false, false};
-    const auto passes = rule.run(choices);
-    QVERIFY2(passes, qPrintable(rule.errorString()));
-    QCOMPARE(passes->size(), 3);
-    QCOMPARE(passes->at(0).outcome, Outcome::Found);
-    QCOMPARE(columnTexts(passes->at(0).funds, 0), QStringList({"F1"}));
-    QCOMPARE(passes->at(1).outcome, Outcome::NoFund);
-    QCOMPARE(passes->at(2).outcome, Outcome::TooFewFunds);
+    if (!weekDenominator.isEmpty())
+        choices.periods[size_t(Rule4433::Period::OneWeek)] = {true, weekDenominator};
+    for (const Category category : categories)
+        choices.categories[size_t(category)] = true;
 
-    choices.periods[size_t(Rule4433::Period::OneWeek)] = {true, QStringLiteral("0")};
-    const auto refused = rule.run(choices);
-    QVERIFY(refused);
-    QCOMPARE(refused->size(), 3);
-    QCOMPARE(refused->at(0).outcome, Outcome::BadDenominator);
-    QCOMPARE(refused->at(1).outcome, Outcome::BadDenominator);
-    // The bond category of one fund ends at its two-year portion before the week is looked at.
-    QCOMPARE(refused->at(2).outcome, Outcome::TooFewFunds);
+    const auto result = rule.run(choices);
+    QVERIFY2(result, qPrintable(rule.errorString()));
+    QCOMPARE(result->outcome, outcome);
+    QCOMPARE(columnTexts(result->funds, 0), codes);
+    if (outcome == Outcome::Found) {
+        QCOMPARE(result->funds.columns.last(), Rule4433::CategoryColumn);
+        QCOMPARE(columnTexts(result->funds, result->funds.columnCount() - 1), categoryNames);
+    }
 }
 
 void Rule4433Test::duplicateRowsStay()

@@ -133,8 +133,8 @@ class Screening4433WindowTest : public QObject
 
 private slots:
     void firstRunAfterShow();
-    void lastCategoryWinsAndDuplicatesHighlighted();
-    void badDenominatorOncePerCategory();
+    void everyCategoryShownAndDuplicatesHighlighted();
+    void badDenominatorEndsTheScreening();
     void staleDataCancel();
     void helpPageAndMenu();
 };
@@ -161,41 +161,60 @@ void Screening4433WindowTest::firstRunAfterShow()
     window.show();
     QTRY_COMPARE(window.windowTitle(), ResultCaption);
     QCOMPARE(child<QLabel>(window, "Label17")->text().size(), 19);
-    // The stock funds all tie, so none passes; the allocation funds come last and stay.
-    QCOMPARE(fixture.prompt.texts(), QStringList({"没有符合条件的基金!"}));
+    // The stock funds all tie, so none passes; the allocation funds are shown, with no message.
+    QVERIFY(fixture.prompt.shown.isEmpty());
     QCOMPARE(gridHeaders(grid),
              QStringList({"序号", "基金代码", "基金名", "单位净值", "星级评价", "周增长率", "月增长率", "六月增长率",
-                          "一年增长率", "两年增长率", "风险评价", "总增长率", "今年增长率", "yinianrate"}));
-    QVERIFY(grid->isColumnHidden(13));
+                          "一年增长率", "两年增长率", "风险评价", "总增长率", "今年增长率", "三月增长率", "三年增长率",
+                          "yinianrate", "类别"}));
+    QVERIFY(grid->isColumnHidden(15));
+    QVERIFY(!grid->isColumnHidden(16));
     QCOMPARE(gridColumn(grid, 1), QStringList({"基金代码", "G02", "G01"}));
     QCOMPARE(gridColumn(grid, 3), QStringList({"单位净值", "1.23", "1.23"}));
+    QCOMPARE(gridColumn(grid, 13), QStringList({"三月增长率", "8.00", "9.00"}));
+    QCOMPARE(gridColumn(grid, 16), QStringList({"类别", "配置基金", "配置基金"}));
     QCOMPARE(grid->resultModel()->data(grid->model()->index(1, 4), Qt::BackgroundRole).value<QColor>(), WatchedOrange);
     QVERIFY(!grid->resultModel()->data(grid->model()->index(0, 4), Qt::BackgroundRole).isValid());
+    // The timer runs once: a second run would set the caption again.
+    window.setWindowTitle(QStringLiteral("四四三三筛选法"));
     QTest::qWait(20);
-    QCOMPARE(fixture.prompt.shown.size(), 1); // the timer ran once
+    QCOMPARE(window.windowTitle(), QStringLiteral("四四三三筛选法"));
 }
 
-void Screening4433WindowTest::lastCategoryWinsAndDuplicatesHighlighted()
+void Screening4433WindowTest::everyCategoryShownAndDuplicatesHighlighted()
 {
     Form10Fixture fixture;
     Screening4433Window window(fixture.context);
     auto* grid = child<ResultGrid>(window, "MSHFlexGrid1");
 
+    // Allocation and bond funds together, best one-year rate first, each with its category.
     tickCategories(window, {"Check9", "Check10"});
     runScreening(window);
-    QCOMPARE(gridColumn(grid, 2), QStringList({"基金名", "债一", "债一A"}));
-    for (int row : {0, 1})
+    QVERIFY(fixture.prompt.shown.isEmpty());
+    QCOMPARE(gridColumn(grid, 2), QStringList({"基金名", "配置二", "配置一", "债一", "债一A"}));
+    QCOMPARE(gridColumn(grid, 16), QStringList({"类别", "配置基金", "配置基金", "债券基金", "债券基金"}));
+    for (int row : {1, 2, 3})
         QCOMPARE(grid->resultModel()->data(grid->model()->index(row, 0), Qt::BackgroundRole).value<QColor>(),
                  WatchedOrange);
 
+    // One category with funds is enough: no message for the closed-end funds that all tie.
     tickCategories(window, {"Check10", "Check12"});
+    runScreening(window);
+    QVERIFY(fixture.prompt.shown.isEmpty());
+    QCOMPARE(gridColumn(grid, 1), QStringList({"基金代码", "D01", "D01"}));
+
+    // No ticked category yields a fund: one message, and the grid's cells are emptied.
+    tickCategories(window, {"Check8", "Check12"});
     runScreening(window);
     QCOMPARE(fixture.prompt.texts(), QStringList({"没有符合条件的基金!"}));
     QCOMPARE(grid->gridRowCount(), 3);
     QCOMPARE(gridColumn(grid, 1), QStringList({"", "", ""}));
 
-    // A category too small for a denominator leaves the grid as it was, silently.
+    // A category too small for a denominator adds nothing, silently.
     tickCategories(window, {"Check9", "Check11"});
+    runScreening(window);
+    QCOMPARE(gridColumn(grid, 1), QStringList({"基金代码", "G02", "G01"}));
+    tickCategories(window, {"Check11"});
     runScreening(window);
     QCOMPARE(gridColumn(grid, 1), QStringList({"基金代码", "G02", "G01"}));
     QCOMPARE(fixture.prompt.shown.size(), 1);
@@ -207,7 +226,7 @@ void Screening4433WindowTest::lastCategoryWinsAndDuplicatesHighlighted()
     QCOMPARE(gridColumn(grid, 1), QStringList({"基金代码", "G02", "G01"}));
 }
 
-void Screening4433WindowTest::badDenominatorOncePerCategory()
+void Screening4433WindowTest::badDenominatorEndsTheScreening()
 {
     Form10Fixture fixture;
     Screening4433Window window(fixture.context);
@@ -222,7 +241,7 @@ void Screening4433WindowTest::badDenominatorOncePerCategory()
         fixture.prompt.shown.clear();
         child<QLineEdit>(window, "Text2")->setText(denominator);
         runScreening(window);
-        QCOMPARE(fixture.prompt.texts(), QStringList({"输入的分母不符合要求!", "输入的分母不符合要求!"}));
+        QCOMPARE(fixture.prompt.texts(), QStringList({"输入的分母不符合要求!"}));
         QCOMPARE(gridColumn(grid, 1), before);
     }
 
