@@ -1,10 +1,12 @@
 #include "DatabaseBackup.h"
 
 #include "Database.h"
+#include "SchemaMigration.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <system_error>
@@ -89,7 +91,24 @@ MaintenanceResult DatabaseBackup::restore(const std::optional<QString>& answer)
     Database backup;
     if (!openChecked(backup, file))
         return {false, QStringLiteral("备份文件不是可用的基金数据库，没有还原：") + m_error};
-    if (!replaceLiveData(backup))
+    const int version = SchemaMigration(backup).version();
+    if (version < 0)
+        return {false,
+                QStringLiteral("备份文件不是可用的基金数据库，没有还原：读不出数据版本：") + backup.errorString()};
+    // Put in place, a file of a newer program would stop both programs at their next start, and with them
+    // the way back through this command.
+    if (version > CurrentLayoutVersion)
+        return {false, QStringLiteral("备份文件是较新版本的程序写的（数据版本 %1），本程序只认识到版本 %2，没有还原。"
+                                      "请安装新版本的程序后再还原。")
+                           .arg(version)
+                           .arg(CurrentLayoutVersion)};
+    // An older backup is brought up to date on a working copy: the user's backup stays as it was, and the
+    // live data is replaced only by a file that is whole at the current layout.
+    std::optional<QTemporaryDir> workFolder;
+    Database upgraded;
+    if (version < CurrentLayoutVersion && !upgradeCopy(backup, workFolder.emplace(), upgraded))
+        return {false, QStringLiteral("还原数据库失败：") + m_error};
+    if (!replaceLiveData(upgraded.isOpen() ? upgraded : backup))
         return {false, QStringLiteral("还原数据库失败：") + m_error};
     return {true, QStringLiteral("数据还原成功！")};
 }
@@ -105,6 +124,21 @@ bool DatabaseBackup::openChecked(Database& db, const QString& file)
     const QString verdict = integrity->value(0, 0).toString();
     if (integrity->rowCount() != 1 || verdict != QLatin1String("ok"))
         return fail(QStringLiteral("%1 没有通过完整性检查：%2").arg(nativePath(file), verdict));
+    return true;
+}
+
+bool DatabaseBackup::upgradeCopy(Database& backup, const QTemporaryDir& workFolder, Database& upgraded)
+{
+    if (!workFolder.isValid())
+        return fail(QStringLiteral("不能建立临时文件夹：") + workFolder.errorString());
+    const QString copy = workFolder.filePath(backupFileName());
+    if (!copyToFile(backup, copy))
+        return false;
+    if (!upgraded.open(copy, m_settings.databaseKey))
+        return fail(upgraded.errorString());
+    SchemaMigration migration(upgraded);
+    if (!migration.run())
+        return fail(migration.errorString());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 class Database;
+class QTemporaryDir;
 
 // The folder first offered by the backup and restore commands: "基金筛选数据备份" in the user's home folder.
 QString defaultBackupFolder();
@@ -29,8 +30,9 @@ public:
     // once the new one is complete and checked, so a failed backup keeps the older copy.
     MaintenanceResult backup(const std::optional<QString>& answer);
     // The restore command once its input box has been answered (nullopt: cancelled). The backup file must
-    // open with the key, pass SQLite's integrity check and hold the fund tables; otherwise the live database
-    // is left as it was.
+    // open with the key, pass SQLite's integrity check, hold the fund tables and have a layout version this
+    // program knows; otherwise the live database is left as it was. An older backup is restored brought up
+    // to the current layout.
     MaintenanceResult restore(const std::optional<QString>& answer);
 
     // The name of the backup copy inside the chosen folder; the same as the live file's.
@@ -40,6 +42,9 @@ private:
     // Each returns false and sets m_error when it failed.
     // Opens the file with the key and checks that it is a whole fund database.
     bool openChecked(Database& db, const QString& file);
+    // Copies the backup into the work folder and brings the copy, opened in `upgraded`, up to the current
+    // layout.
+    bool upgradeCopy(Database& backup, const QTemporaryDir& workFolder, Database& upgraded);
     // Writes a checked copy of the live database to `targetFile`.
     bool writeBackup(const QString& targetFile);
     // Replaces the live data by the checked backup's, in one transaction on the live file.

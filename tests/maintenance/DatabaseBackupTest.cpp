@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 #include "BackupFixture.h"
+#include "SchemaMigration.h"
 
 #include <QTest>
 
@@ -32,6 +33,8 @@ private slots:
     void restoreReachesConnectionsAlreadyOpen();
     void restoreReplacesALiveFileThatNoLongerOpens();
     void restoreLeavesALiveFileThatAnotherProgramKeepsLocked();
+    void restoreChecksTheLayoutVersion_data();
+    void restoreChecksTheLayoutVersion();
     void refusedRestoreLeavesTheLiveDatabase_data();
     void refusedRestoreLeavesTheLiveDatabase();
 };
@@ -256,6 +259,74 @@ void DatabaseBackupTest::restoreLeavesALiveFileThatAnotherProgramKeepsLocked()
 
     const QueryResult watched = fixture.database.query(QStringLiteral("select code from guanzhub"));
     QCOMPARE(watched.rows, QList<QVariantList>({{QStringLiteral("519999")}}));
+}
+
+void DatabaseBackupTest::restoreChecksTheLayoutVersion_data()
+{
+    QTest::addColumn<QString>("setup"); // run on the backup file
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<QString>("message");
+
+    const int newer = CurrentLayoutVersion + 1;
+    QTest::newRow("newer backup") << QStringLiteral("PRAGMA user_version = %1;").arg(newer) << false
+                                  << QStringLiteral(
+                                         "备份文件是较新版本的程序写的（数据版本 %1），本程序只认识到版本 %2，"
+                                         "没有还原。请安装新版本的程序后再还原。")
+                                         .arg(newer)
+                                         .arg(CurrentLayoutVersion);
+    QTest::newRow("backup without the histories")
+        << QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << true
+        << RestoreDone;
+    QTest::newRow("backup with the first history layout")
+        << QStringLiteral("DROP TABLE jingzhib;"
+                          "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+                          "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+                          "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
+                          "PRAGMA user_version = 1;")
+        << true << RestoreDone;
+    // The upgrade of the working copy fails halfway: nothing of it reaches the live file.
+    QTest::newRow("older backup that cannot be upgraded")
+        << QStringLiteral("DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << false << RestoreFailed;
+}
+
+void DatabaseBackupTest::restoreChecksTheLayoutVersion()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, restored);
+    QFETCH(QString, message);
+
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QString key = fixture.database.settings().databaseKey;
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+    {
+        Database backupFile;
+        QVERIFY(backupFile.open(fixture.backupFile(), key));
+        QVERIFY2(backupFile.execScript(setup), qPrintable(backupFile.errorString()));
+    }
+    const QByteArray backupBytes = fileBytes(fixture.backupFile());
+    const QStringList backedUp = databaseContents(fixture.backupFile(), key);
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
+    const QByteArray live = fileBytes(fixture.database.path());
+
+    const MaintenanceResult result = backup.restore(fixture.backupFolder());
+    QCOMPARE(result.done, restored);
+    QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
+    QCOMPARE(fileBytes(fixture.backupFile()), backupBytes);
+    QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+    if (!restored) {
+        QCOMPARE(fileBytes(fixture.database.path()), live);
+        return;
+    }
+    // The live file holds the backup's data at the layout both programs start with.
+    QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
+    Database restoredFile = fixture.database.open();
+    QCOMPARE(SchemaMigration(restoredFile).version(), CurrentLayoutVersion);
+    QVERIFY(restoredFile.exec(QStringLiteral("insert into jingzhib (code, riqi, unitvalue) values (?,?,?)"),
+                              {QStringLiteral("000002"), QStringLiteral("2024-07-03"), 1.0}));
+    QVERIFY(restoredFile.exec(QStringLiteral("insert into jingzhigengxin (code, gengxin) values (?,?)"),
+                              {QStringLiteral("000002"), QStringLiteral("2024-07-03 18:00:00")}));
 }
 
 void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase_data()
