@@ -35,3 +35,9 @@ ProfitOutcome calculateProfit(const ProfitInput& input)
     const double shares = sharesBought(input.amount, input.subscriptionFee, input.buyValue);
     return {true, redemptionValue(shares, input.sellValue, input.redemptionFee) - input.amount, QString()};
 }
+
+QString profitText(double profit)
+{
+    const QString text = QString::number(profit, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}

@@ -34,5 +34,9 @@ double redemptionValue(double shares, double unitValue, double redemptionFee);
 // Refuses when the sixth blank does not repeat the amount, or when the purchase-day value is 0.
 ProfitOutcome calculateProfit(const ProfitInput& input);
 
+// The profit as the calculator shows and stores it: in yuan and fen, two decimals, no thousands separators;
+// an amount that rounds to nothing is "0.00", never "-0.00".
+QString profitText(double profit);
+
 inline const QString AmountsDiffer = QStringLiteral("第一和第六个空填购买总金额,必须相同!");
 inline const QString PurchaseValueZero = QStringLiteral("第三个空填购买日净值,不能为０!");

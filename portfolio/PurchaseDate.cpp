@@ -2,8 +2,7 @@
 
 #include "ValueText.h"
 
-namespace
-{
+namespace {
 
 // The month number the month box reads as; 0 when it holds no month.
 int monthNumber(const QString& monthText)
@@ -85,12 +84,25 @@ QString clampDayForMonth(const QString& monthText, const QString& dayText)
     return leadingNumber(dayText) > lastDay ? QString::number(lastDay) : dayText;
 }
 
-std::optional<QDate> purchaseDate(const QString& yearText, const QString& monthText, const QString& dayText)
+std::optional<QDate> purchaseDate(const QString& yearText, const QString& monthText, const QString& dayText,
+                                  QString* refusal)
 {
     const auto year = wholeNumber(yearText);
     const auto month = wholeNumber(monthText);
     const auto day = wholeNumber(dayText);
-    if (!year || !month || !day || *year < 1900 || *year > 9999 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+    if (!year || !month || !day || *year < 1900 || *year > 9999 || *month < 1 || *month > 12 || *day < 1) {
+        if (refusal)
+            *refusal = PurchaseDateInvalid;
         return std::nullopt;
-    return QDate(*year, *month, 1).addDays(*day - 1);
+    }
+    const QDate date(*year, *month, *day);
+    if (!date.isValid()) {
+        if (refusal)
+            *refusal = QStringLiteral("购买日期不存在：%1年%2月只有%3天。")
+                           .arg(*year)
+                           .arg(*month)
+                           .arg(QDate(*year, *month, 1).daysInMonth());
+        return std::nullopt;
+    }
+    return date;
 }

@@ -30,9 +30,10 @@ QStringList dayListForMonth(const QString& monthText);
 QString clampDayForMonth(const QString& monthText, const QString& dayText);
 
 // The date the three boxes give. Each box must hold a whole number: a year from 1900 to 9999, a month from
-// 1 to 12 and a day from 1 to 31; a day beyond the month's end rolls into the next month (April 31 is May 1).
-// nullopt for anything else.
-std::optional<QDate> purchaseDate(const QString& yearText, const QString& monthText, const QString& dayText);
+// 1 to 12 and a day of that month. nullopt for anything else, with the message for the user in `refusal`
+// when one is given; a day beyond the month's end (February 30) is refused, never moved into the next month.
+std::optional<QDate> purchaseDate(const QString& yearText, const QString& monthText, const QString& dayText,
+                                  QString* refusal = nullptr);
 
-// The message shown when the boxes give no date.
+// The message shown when the boxes do not hold a year, a month and a day.
 inline const QString PurchaseDateInvalid = QStringLiteral("购买日期不正确，请填写年、月、日。");

@@ -3,8 +3,7 @@
 #include "PurchaseDate.h"
 #include "ValueText.h"
 
-namespace
-{
+namespace {
 
 // The number as the database receives it: plain decimal text of at most 15 significant digits.
 double storedNumber(const QString& text)
@@ -22,11 +21,9 @@ std::optional<PurchaseRecord> PurchaseRecord::fromCalculator(const CalculatorTex
         *refusal = PurchaseCodeMissing;
         return std::nullopt;
     }
-    const std::optional<QDate> date = purchaseDate(texts.year, texts.month, texts.day);
-    if (!date) {
-        *refusal = PurchaseDateInvalid;
+    const std::optional<QDate> date = purchaseDate(texts.year, texts.month, texts.day, refusal);
+    if (!date)
         return std::nullopt;
-    }
     record.date = *date;
     record.name = texts.name.trimmed();
     record.amount = storedNumber(texts.amount);

@@ -20,8 +20,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
+#include <algorithm>
+
+namespace {
 
 QLabel* makeLabel(const QString& text, QWidget* parent, const QString& name = QString())
 {
@@ -49,6 +50,19 @@ DropDownComboBox* makeDateBox(const QString& name, int widthTwips, const QString
     box->setFixedWidth(twipsToPixels(widthTwips));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // Inline completion would turn a typed "1" into "10". What was typed stays, and once typing ends a
+    // number that the list holds is taken from the list ("1" becomes "01").
+    box->setCompleter(nullptr);
+    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [box] {
+        bool typedNumber = false;
+        const int typed = box->currentText().trimmed().toInt(&typedNumber);
+        for (int i = 0; typedNumber && i < box->count(); ++i) {
+            if (box->itemText(i).toInt() == typed) {
+                box->setCurrentIndex(i);
+                return;
+            }
+        }
+    });
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(text);
@@ -105,6 +119,9 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     QFont bold = m_profit->font();
     bold.setBold(true);
     m_profit->setFont(bold);
+    // Wide enough for any profit or loss under 100 million yuan.
+    const int profitWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("-99999999.99")) + 12;
+    m_profit->setFixedWidth(std::max(m_profit->minimumWidth(), profitWidth));
 
     // The calculator reads as the formula: captions above the boxes, the operators between them.
     auto* formula = new QGridLayout;
@@ -256,7 +273,7 @@ void PurchasesWindow::calculate()
         m_context.prompt.notice(outcome.refusal);
         return;
     }
-    m_profit->setText(plainNumber(outcome.profit));
+    m_profit->setText(profitText(outcome.profit));
 }
 
 void PurchasesWindow::save()

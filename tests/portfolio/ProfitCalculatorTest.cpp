@@ -52,6 +52,25 @@ private slots:
         if (outcome.computed)
             QCOMPARE(plainNumber(outcome.profit), profit);
     }
+
+    void showsProfitInFen_data()
+    {
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("worked example") << 176.09 << "176.09";
+        QTest::newRow("loss") << -183.270833333333 << "-183.27";
+        QTest::newRow("rounds to the fen") << 0.126 << "0.13";
+        QTest::newRow("nothing") << 0.0 << "0.00";
+        QTest::newRow("a loss below half a fen") << -0.004 << "0.00";
+        QTest::newRow("just under 100 million") << 99999999.99 << "99999999.99";
+        QTest::newRow("large loss") << -99999999.99 << "-99999999.99";
+    }
+    void showsProfitInFen()
+    {
+        QFETCH(double, profit);
+        QFETCH(QString, text);
+        QCOMPARE(profitText(profit), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProfitCalculatorTest)

@@ -97,12 +97,15 @@ private slots:
         QTest::newRow("leap day") << "2008"
                                   << "02"
                                   << "29" << QDate(2008, 2, 29);
-        QTest::newRow("February 29 rolls in a common year") << "2007"
-                                                            << "02"
-                                                            << "29" << QDate(2007, 3, 1);
-        QTest::newRow("April 31 rolls") << "2007"
-                                        << "04"
-                                        << "31" << QDate(2007, 5, 1);
+        QTest::newRow("February 29 in a common year") << "2007"
+                                                      << "02"
+                                                      << "29" << QDate();
+        QTest::newRow("February 30") << "2008"
+                                     << "2"
+                                     << "30" << QDate();
+        QTest::newRow("April 31") << "2007"
+                                  << "04"
+                                  << "31" << QDate();
         QTest::newRow("December 31") << "2007"
                                      << "12"
                                      << "31" << QDate(2007, 12, 31);

@@ -3,8 +3,7 @@
 
 #include <QTest>
 
-namespace
-{
+namespace {
 
 CalculatorTexts filledCalculator()
 {
@@ -20,7 +19,7 @@ CalculatorTexts filledCalculator()
     texts.name = QStringLiteral(" 华夏成长 ");
     texts.year = QStringLiteral("2008");
     texts.month = QStringLiteral("02");
-    texts.day = QStringLiteral("30");
+    texts.day = QStringLiteral("29");
     return texts;
 }
 
@@ -38,7 +37,7 @@ private slots:
         QVERIFY(record);
         QCOMPARE(record->code, QStringLiteral("000001"));
         QCOMPARE(record->name, QStringLiteral("华夏成长"));
-        QCOMPARE(record->date, QDate(2008, 3, 1));
+        QCOMPARE(record->date, QDate(2008, 2, 29));
         QCOMPARE(record->amount, 1000.0);
         QCOMPARE(record->subscriptionFee, 1.5);
         QCOMPARE(record->buyValue, 1.0);
@@ -72,6 +71,9 @@ private slots:
                                     << "2008" << PurchaseCodeMissing;
         QTest::newRow("year is text") << "000001"
                                       << "abc" << PurchaseDateInvalid;
+        QTest::newRow("February 29 of a common year")
+            << "000001"
+            << "2010" << QStringLiteral("购买日期不存在：2010年2月只有28天。");
     }
     void refusesWithoutCodeOrDate()
     {

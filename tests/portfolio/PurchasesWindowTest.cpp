@@ -134,6 +134,16 @@ private slots:
         fillCalculator(&window, {"1000", "1.5", "1", "1.2", "0.5", "1000"});
         click(&window, "Command9");
         QCOMPARE(text(&window, "Text7"), QStringLiteral("176.09"));
+        fillCalculator(&window, {"1000", "1.5", "1.2", "1", "0.5", "1000"});
+        click(&window, "Command9");
+        QCOMPARE(text(&window, "Text7"), QStringLiteral("-183.27"));
+        fillCalculator(&window, {"100000000", "0", "1", "1.9999999", "0", "100000000"});
+        click(&window, "Command9");
+        auto* profit = window.findChild<QLineEdit*>(QStringLiteral("Text7"));
+        QCOMPARE(profit->text(), QStringLiteral("99999990.00"));
+        QVERIFY(profit->width() >= profit->fontMetrics().horizontalAdvance(QStringLiteral("-99999999.99")));
+        fillCalculator(&window, {"1000", "1.5", "1", "1.2", "0.5", "1000"});
+        click(&window, "Command9");
         setText(&window, "Text6", QString());
         click(&window, "Command9");
         QCOMPARE(fixture.prompt.lastText(), QStringLiteral("第一和第六个空填购买总金额,必须相同!"));
@@ -245,12 +255,17 @@ private slots:
         setText(&window, "Combo1", QStringLiteral("2010"));
         setText(&window, "Combo2", QStringLiteral("4"));
         setText(&window, "Combo3", QStringLiteral("31"));
+        // A day the month does not have is refused, never moved into the next month.
+        click(&window, "Command1");
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("购买日期不存在：2010年4月只有30天。"));
+        QCOMPARE(fixture.database.query(QStringLiteral("select * from goumaib")).rowCount(), 2);
+        setText(&window, "Combo3", QStringLiteral("30"));
         click(&window, "Command1");
         QCOMPARE(fixture.database
                      .query(QStringLiteral("select riqi, name, zongjine, shuhuifei, shujinzhi, shouyi "
                                            "from goumaib where code='161725'"))
                      .rows,
-                 (QList<QVariantList>{{"2010-05-01 00:00:00", "招商'白酒", 500.0, 0.0, 2.2, 45.0}}));
+                 (QList<QVariantList>{{"2010-04-30 00:00:00", "招商'白酒", 500.0, 0.0, 2.2, 45.0}}));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         QCOMPARE(grid->gridRowCount(), 4);
         QCOMPARE(fixture.session.selectedPurchaseId, 3);
@@ -286,13 +301,13 @@ private slots:
             setText(&window, box, QString::fromLatin1(figure));
         click(&window, "Command9");
         const double profit = 10000 / 1.2345 * 1.3456 - 10000;
-        QCOMPARE(text(&window, "Text7"), plainNumber(profit));
-        QVERIFY(qAbs(leadingNumber(text(&window, "Text7")) - 899.96) < 0.005);
+        QVERIFY(qAbs(profit - 899.96) < 0.005);
+        QCOMPARE(text(&window, "Text7"), QStringLiteral("899.96"));
         click(&window, "Command1");
         QCOMPARE(fixture.prompt.texts(), QStringList{QStringLiteral("保存完毕。")});
         QCOMPARE(
             fixture.database.query(QStringLiteral("select count(*), goujinzhi, shujinzhi, shouyi from goumaib")).rows,
-            (QList<QVariantList>{{qlonglong(1), 1.2345, 1.3456, leadingNumber(plainNumber(profit))}}));
+            (QList<QVariantList>{{qlonglong(1), 1.2345, 1.3456, 899.96}}));
     }
 
     void pickCopiesAndDeletes()
@@ -371,6 +386,17 @@ private slots:
         day->showPopup();
         QCOMPARE(day->count(), 0);
         day->hidePopup();
+
+        // Typing keeps what was typed; the list's own text is taken once typing ends.
+        month->lineEdit()->clear();
+        QTest::keyClicks(month->lineEdit(), QStringLiteral("1"));
+        QCOMPARE(month->currentText(), QStringLiteral("1"));
+        QTest::keyClick(month->lineEdit(), Qt::Key_Return);
+        QCOMPARE(month->currentText(), QStringLiteral("01"));
+        month->lineEdit()->clear();
+        QTest::keyClicks(month->lineEdit(), QStringLiteral("12"));
+        QTest::keyClick(month->lineEdit(), Qt::Key_Return);
+        QCOMPARE(month->currentText(), QStringLiteral("12"));
     }
 };
 
