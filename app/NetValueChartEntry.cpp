@@ -14,6 +14,7 @@ void addNetValueChartEntry(AppContext& context, QWidget* window)
             continue;
         auto* entry = new QAction(QStringLiteral("查看净值走势"), grid);
         entry->setObjectName(QStringLiteral("kkjingzhizoushi"));
+        markFundAction(entry);
         QObject::connect(entry, &QAction::triggered, grid,
                          [&context] { context.host.openAnotherForm(FundChartFormName); });
         grid->addGridAction(entry);

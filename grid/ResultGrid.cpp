@@ -16,6 +16,12 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+constexpr char FundActionProperty[] = "fundAction";
+
+} // namespace
+
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), m_model(new ResultModel(this))
 {
     setModel(m_model);
@@ -176,9 +182,18 @@ void ResultGrid::sortByHeader(int column)
     setUpdatesEnabled(true);
 }
 
+void markFundAction(QAction* action)
+{
+    action->setProperty(FundActionProperty, true);
+}
+
 void ResultGrid::pickRow(int gridRow, const QPoint& globalPosition)
 {
     selectRow(gridRow - 1);
+    if (m_pickColumns.code >= 0 && text(gridRow, m_pickColumns.code).trimmed().isEmpty()) {
+        popUpContextMenu(globalPosition, false);
+        return;
+    }
     if (m_session) {
         if (m_pickColumns.code >= 0)
             m_session->selectedCode = text(gridRow, m_pickColumns.code).trimmed();
@@ -187,12 +202,14 @@ void ResultGrid::pickRow(int gridRow, const QPoint& globalPosition)
         if (m_pickColumns.purchaseId >= 0)
             m_session->selectedPurchaseId = qint64(leadingNumber(text(gridRow, m_pickColumns.purchaseId)));
     }
-    popUpContextMenu(globalPosition);
+    popUpContextMenu(globalPosition, true);
 }
 
-void ResultGrid::popUpContextMenu(const QPoint& globalPosition)
+void ResultGrid::popUpContextMenu(const QPoint& globalPosition, bool rowNamesFund)
 {
-    const QList<QAction*> own = gridActions();
+    QList<QAction*> own = gridActions();
+    if (!rowNamesFund)
+        own.removeIf([](const QAction* action) { return action->property(FundActionProperty).toBool(); });
     if (!m_contextMenu) {
         if (own.isEmpty())
             return;
@@ -203,26 +220,41 @@ void ResultGrid::popUpContextMenu(const QPoint& globalPosition)
         m_ownMenu->popup(globalPosition);
         return;
     }
+    // The window's menu is shown itself (it carries the window's skin and may serve several grids), so this
+    // grid's entries are lent to it while it is open, and the fund actions hidden for a row without a fund
+    // are shown again, when it closes.
+    QList<QPointer<QAction>> hidden;
+    if (!rowNamesFund) {
+        for (QAction* action : m_contextMenu->actions()) {
+            if (action->isVisible() && action->property(FundActionProperty).toBool()) {
+                action->setVisible(false);
+                hidden.append(action);
+            }
+        }
+    }
     if (!own.isEmpty()) {
-        // The window's menu is shown itself (it carries the window's skin and may serve several grids),
-        // so this grid's entries are lent to it while it is open and taken back when it closes.
         if (!m_separator) {
             m_separator = new QAction(this);
             m_separator->setSeparator(true);
         }
         m_contextMenu->addAction(m_separator);
         m_contextMenu->addActions(own);
-        connect(
-            m_contextMenu, &QMenu::aboutToHide, this,
-            [this, menu = m_contextMenu, lent = m_gridActions] {
-                menu->removeAction(m_separator);
-                for (const QPointer<QAction>& action : lent) {
-                    if (action)
-                        menu->removeAction(action);
-                }
-            },
-            Qt::SingleShotConnection);
     }
+    connect(
+        m_contextMenu, &QMenu::aboutToHide, this,
+        [this, menu = m_contextMenu, lent = own.isEmpty() ? QList<QPointer<QAction>>() : m_gridActions, hidden] {
+            if (!lent.isEmpty())
+                menu->removeAction(m_separator);
+            for (const QPointer<QAction>& action : lent) {
+                if (action)
+                    menu->removeAction(action);
+            }
+            for (const QPointer<QAction>& action : hidden) {
+                if (action)
+                    action->setVisible(true);
+            }
+        },
+        Qt::SingleShotConnection);
     m_contextMenu->popup(globalPosition);
 }
 

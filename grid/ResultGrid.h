@@ -23,10 +23,14 @@ struct PickColumns {
     int purchaseId = -1;
 };
 
+// Marks a context-menu entry that acts on the picked fund, so that rows naming no fund leave it out.
+void markFundAction(QAction* action);
+
 // A result grid: header row, serial column, query columns. A left click anywhere flips the window's
 // sort direction; a click on the header row then sorts by the clicked column. A right click on a
 // data row selects it, stores the picked values and pops up the window's context menu followed by
-// the grid's own actions.
+// the grid's own actions. A row without a fund code (a totals row, a row whose texts were cleared) is no
+// fund to act on: it keeps the last pick, and the menu leaves out the entries marked as fund actions.
 class ResultGrid : public QTableView
 {
     Q_OBJECT
@@ -77,7 +81,7 @@ private:
     void flipSortDirection();
     void sortByHeader(int column);
     void pickRow(int gridRow, const QPoint& globalPosition);
-    void popUpContextMenu(const QPoint& globalPosition);
+    void popUpContextMenu(const QPoint& globalPosition, bool rowNamesFund);
     QList<QStringList> shownRows(const QList<int>& modelRows) const;
 
     ResultModel* m_model;

@@ -29,6 +29,10 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
     for (int i = 0; i < fields; ++i)
         m_headers[firstColumn + i] = result.columns.at(i);
 
+    QList<int> decimals(fields, 2);
+    for (int i = 0; i < fields; ++i)
+        decimals[i] = m_columnDecimals.value(result.columns.at(i), 2);
+
     m_rows.clear();
     m_rows.reserve(result.rowCount());
     for (int r = 0; r < result.rowCount(); ++r) {
@@ -43,9 +47,14 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
             const int column = firstColumn + i;
             if (value.typeId() == QMetaType::Double) {
                 const double number = value.toDouble();
-                row.texts[column] = twoDecimals(number);
                 // Sorted by the value as shown.
-                row.numbers[column] = std::round(number * 100.0) / 100.0;
+                if (decimals[i] == 2) {
+                    row.texts[column] = twoDecimals(number);
+                    row.numbers[column] = std::round(number * 100.0) / 100.0;
+                } else {
+                    row.texts[column] = QString::number(number, 'f', decimals[i]);
+                    row.numbers[column] = row.texts[column].toDouble();
+                }
                 if (column < 64)
                     row.rightAligned |= quint64(1) << column;
             } else if (value.typeId() == QMetaType::LongLong) {

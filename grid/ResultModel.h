@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ public:
     // names from firstColumn on; a REAL value shows as "##0.00" aligned right and bottom, any other
     // value as its text, a null as an empty cell.
     void fill(const QueryResult& result, int firstColumn);
+    // REAL values of the result column named `column` show with `decimals` decimals at every later fill,
+    // such as unit values, which are published with four.
+    void setColumnDecimals(const QString& column, int decimals) { m_columnDecimals.insert(column, decimals); }
     // Empties the text of every cell; rows and columns stay.
     void clearTexts();
 
@@ -66,4 +70,5 @@ private:
     // Display order: model row i shows m_rows[m_order[i]]. Sorting permutes this, not the rows.
     std::vector<int> m_order;
     int m_pinnedRows = 0;
+    QHash<QString, int> m_columnDecimals;
 };

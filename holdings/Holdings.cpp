@@ -237,7 +237,7 @@ QueryResult holdingsTable(const HoldingsView& view)
 {
     QueryResult table;
     table.columns = {QStringLiteral("基金代码"),   QStringLiteral("基金名称"),  QStringLiteral("购买日期"),
-                     QStringLiteral("购买总金额"), QStringLiteral("份额"),      QStringLiteral("最新净值"),
+                     QStringLiteral("购买总金额"), QStringLiteral("份额"),      HoldingsUnitValueColumn,
                      QStringLiteral("净值日期"),   QStringLiteral("市值"),      QStringLiteral("收益"),
                      QStringLiteral("收益率(%)"),  QStringLiteral("持有天数"),  QStringLiteral("年化收益率(%)"),
                      QStringLiteral("一年排名"),   QStringLiteral("三个月排名")};

@@ -90,3 +90,5 @@ QueryResult holdingsTable(const HoldingsView& view);
 // The grid columns (after the serial column) of holdingsTable that show a gain or a loss: profit,
 // profit % and yearly rate.
 inline constexpr int HoldingsGainColumns[] = {9, 10, 12};
+// The column of holdingsTable with the latest unit value, shown with the four decimals it is published with.
+inline const QString HoldingsUnitValueColumn = QStringLiteral("最新净值");

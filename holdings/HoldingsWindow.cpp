@@ -26,6 +26,7 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
+    m_grid->resultModel()->setColumnDecimals(HoldingsUnitValueColumn, 4);
     addExportAction(m_grid, m_context.prompt);
 
     auto* layout = new QVBoxLayout(this);

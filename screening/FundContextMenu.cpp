@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "FundListActions.h"
 #include "FundProfileAction.h"
+#include "ResultGrid.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,6 +19,13 @@ QAction* addNamedAction(QMenu* menu, const char* objectName, const QString& text
     return action;
 }
 
+QAction* addFundAction(QMenu* menu, const char* objectName, const QString& text)
+{
+    QAction* action = addNamedAction(menu, objectName, text);
+    markFundAction(action);
+    return action;
+}
+
 } // namespace
 
 QMenu* createFundContextMenu(AppContext& context, QWidget* window)
@@ -25,11 +33,11 @@ QMenu* createFundContextMenu(AppContext& context, QWidget* window)
     auto* menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("kuaimenu"));
 
-    QObject::connect(addNamedAction(menu, "kkgaikuang", QStringLiteral("查看基金概况")), &QAction::triggered, window,
+    QObject::connect(addFundAction(menu, "kkgaikuang", QStringLiteral("查看基金概况")), &QAction::triggered, window,
                      [&context] { viewFundProfile(context); });
-    QObject::connect(addNamedAction(menu, "kkjiaguanzhu", QStringLiteral("加入自选基金")), &QAction::triggered, window,
+    QObject::connect(addFundAction(menu, "kkjiaguanzhu", QStringLiteral("加入自选基金")), &QAction::triggered, window,
                      [&context] { addPickedFundToWatchList(context); });
-    QObject::connect(addNamedAction(menu, "kkjiaruyigou", QStringLiteral("加入已购基金")), &QAction::triggered, window,
+    QObject::connect(addFundAction(menu, "kkjiaruyigou", QStringLiteral("加入已购基金")), &QAction::triggered, window,
                      [&context] { addPickedFundToPurchases(context); });
     menu->addSeparator();
     QObject::connect(addNamedAction(menu, "kkshuaxikj", QStringLiteral("刷新")), &QAction::triggered, window,

@@ -81,21 +81,21 @@ private slots:
         QTest::addColumn<int>("gain"); // 1 red, -1 green, 0 plain
         QTest::newRow("two years at 10 %")
             << "000001" << daysAgo(730)
-            << QStringList{"1000.00", "1.21", daysAgo(2), "1210.00", "210.00", "21.00", "730", "10.00", "2/4", "2/4"}
+            << QStringList{"1000.00", "1.2100", daysAgo(2), "1210.00", "210.00", "21.00", "730", "10.00", "2/4", "2/4"}
             << 1;
         QTest::newRow("both fees") << "000003" << daysAgo(365)
-                                   << QStringList{"1000.00", "1.20", daysAgo(2), "1176.09", "176.09",
-                                                  "17.61",   "365",  "17.61",    "",        "1/4"}
+                                   << QStringList{"1000.00", "1.2000", daysAgo(2), "1176.09", "176.09",
+                                                  "17.61",   "365",    "17.61",    "",        "1/4"}
                                    << 1;
         QTest::newRow("a loss") << "000002" << daysAgo(200)
-                                << QStringList{"1000.00", "1.00", daysAgo(2), "800.00", "-200.00",
-                                               "-20.00",  "200",  "-33.45",   "1/4",    ""}
+                                << QStringList{"1000.00", "1.0000", daysAgo(2), "800.00", "-200.00",
+                                               "-20.00",  "200",    "-33.45",   "1/4",    ""}
                                 << -1;
         QTest::newRow("missing from the summary")
             << "999999" << daysAgo(100) << QStringList{"500.00", "", "", "", "", "", "100", "", "", ""} << 0;
         QTest::newRow("fund bought twice")
             << "000001" << QStringLiteral("小计（2笔）")
-            << QStringList{"2000.00", "1.21", "", "2310.00", "310.00", "15.50", "", "10.00", "", ""} << 1;
+            << QStringList{"2000.00", "1.2100", "", "2310.00", "310.00", "15.50", "", "10.00", "", ""} << 1;
         QTest::newRow("total") << "" << QStringLiteral("合计（4笔）")
                                << QStringList{"4000.00", "", "", "4286.09", "286.09", "7.15", "", "*", "", ""} << 1;
     }
@@ -158,10 +158,21 @@ private slots:
         QCOMPARE(fixture.session.selectedName, QStringLiteral("丙"));
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QCOMPARE(menuEntries(menu),
-                 (QStringList{"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金", "kkjiaruyigou 加入已购基金", "-",
-                              "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…"}));
+        const QStringList fundMenu{"kkgaikuang 查看基金概况",   "kkjiaguanzhu 加入自选基金",
+                                   "kkjiaruyigou 加入已购基金", "-",
+                                   "kkshuaxikj 刷新",           "-",
+                                   "daochuwenjian 导出到文件…"};
+        QCOMPARE(menuEntries(menu), fundMenu);
         menu->hide();
+
+        // The total names no fund: it keeps the last pick and offers no fund actions.
+        const QPoint total = grid->visualRect(grid->model()->index(grid->gridRowCount() - 2, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, total);
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…"}));
+        QCOMPARE(fixture.session.selectedCode, QStringLiteral("000003"));
+        menu->hide();
+        QCOMPARE(menuEntries(menu), fundMenu.mid(0, 5));
     }
 
     // The export of the view opens as CSV text with the names intact, a name with a comma and quotes included.

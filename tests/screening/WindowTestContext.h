@@ -45,6 +45,8 @@ inline QStringList menuEntries(QMenu* menu)
 {
     QStringList entries;
     for (QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
         if (action->isSeparator())
             entries.append(QStringLiteral("-"));
         else
