@@ -3,8 +3,7 @@
 #include "AppContext.h"
 #include "FundListAdder.h"
 
-namespace
-{
+namespace {
 
 using Outcome = FundListAdder::Outcome;
 using Policy = FundListAdder::UnknownCodePolicy;
@@ -21,7 +20,8 @@ const QString TypedCodeUnknown = QStringLiteral(" 没有找到这个代码,不�
 
 // Runs one add on a connection of its own; nullopt when the database could not be opened (the user has
 // been told why).
-template <typename Add> std::optional<Outcome> runAdd(const AppContext& context, QDate today, Add add)
+template <typename Add>
+std::optional<Outcome> runAdd(const AppContext& context, QDate today, Add add)
 {
     auto db = context.openDatabase();
     if (!db)
@@ -44,10 +44,10 @@ std::optional<QString> pickedCode(const AppContext& context)
     return code;
 }
 
-// An open watch list shows the new fund at once, not only after its next refresh.
-void announceWatchListAdd(const AppContext& context, const QString& message)
+// An open list window shows the new fund at once, not only after its next refresh.
+void announceAdd(const AppContext& context, const QString& listForm, const QString& message)
 {
-    context.host.reloadForm(WatchListForm);
+    context.host.reloadForm(listForm);
     context.prompt.notice(message);
 }
 
@@ -71,7 +71,7 @@ void addPickedFundToWatchList(const AppContext& context, QDate today)
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        announceWatchListAdd(context, PickedFundAdded);
+        announceAdd(context, WatchListForm, PickedFundAdded);
 }
 
 void addPickedFundToPurchases(const AppContext& context, QDate today)
@@ -98,7 +98,7 @@ void addCodeToWatchList(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        announceWatchListAdd(context, TypedCodeWatched);
+        announceAdd(context, WatchListForm, TypedCodeWatched);
 }
 
 void addCodeToPurchases(const AppContext& context, const QString& code, QDate today)
@@ -111,5 +111,5 @@ void addCodeToPurchases(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
     else if (outcome == Outcome::Added)
-        context.prompt.notice(TypedCodePurchased);
+        announceAdd(context, PurchasesForm, TypedCodePurchased);
 }

@@ -101,7 +101,7 @@ private slots:
         QTest::newRow("code to purchases: new")
             << Action::CodeToPurchases << "000001"
             << "" << true << QVariant(1.2) << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1
-            << QVariant(SummaryName) << QVariant(1.2) << 1 << none;
+            << QVariant(SummaryName) << QVariant(1.2) << 1 << form5;
         QTest::newRow("code to purchases: duplicate")
             << Action::CodeToPurchases << "000001"
             << "" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1 << none;
@@ -112,7 +112,7 @@ private slots:
         QTest::newRow("code to purchases: summary row without unit value")
             << Action::CodeToPurchases << "000001"
             << "" << true << null << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1
-            << QVariant(SummaryName) << null << 1 << none;
+            << QVariant(SummaryName) << null << 1 << form5;
     }
     void addsFund()
     {
