@@ -164,9 +164,11 @@ void MainWindow::load()
 
 WindowHost::Placement MainWindow::placementOf(const QString& form) const
 {
-    if (form == QLatin1String("Form5"))
+    // The about box is centred as well: placed where the working area puts the next window, it could open
+    // partly outside what can be seen.
+    if (form == QLatin1String("Form5") || form == QLatin1String("Form20"))
         return Placement::NormalCentred;
-    if (form == QLatin1String("Form8") || form == QLatin1String("Form20"))
+    if (form == QLatin1String("Form8"))
         return Placement::Normal;
     return Placement::Maximised;
 }

@@ -1,7 +1,8 @@
+#include "MainWindow.h"
+#include "AboutWindow.h"
 #include "FundChartWindow.h"
 #include "FundListActions.h"
 #include "Look.h"
-#include "MainWindow.h"
 #include "RecordingDesktop.h"
 #include "ResultGrid.h"
 #include "ScriptedPrompt.h"
@@ -113,6 +114,38 @@ private slots:
         trigger("ccyigouguan");
         QCOMPARE(session.selectedCode, PurchasedFundsMarker);
         QTRY_COMPARE(hostedNames(main), (QStringList{"Form14", "Form5", "Form7"}));
+    }
+
+    // Opened after other windows, the about box still opens whole, in the middle of the working area.
+    void aboutBoxOpensCentred()
+    {
+        TestDatabase fixture;
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        QHash<QString, int> built;
+        FormCatalog catalog = countingCatalog(built, {"Form8"});
+        catalog.insert(QStringLiteral("Form20"),
+                       [](AppContext& context) -> QWidget* { return new AboutWindow(context); });
+        MainWindow main(fixture.settings(), prompt, session, desktop, catalog);
+        main.resize(1000, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        for (int i = 0; i < 6; ++i)
+            main.openAnotherForm(QStringLiteral("Form8"));
+        main.findChild<QAction*>(QStringLiteral("ccguanyuer"))->trigger();
+
+        QTRY_VERIFY(!main.windowsNamed(QStringLiteral("Form20")).isEmpty());
+        const QMdiSubWindow* about = main.workingArea()->activeSubWindow();
+        QCOMPARE(about->widget()->objectName(), QStringLiteral("Form20"));
+        const QRect area = main.workingArea()->viewport()->rect();
+        QVERIFY2(area.contains(about->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(about->x())
+                                                                  .arg(about->y())
+                                                                  .arg(about->width())
+                                                                  .arg(about->height())));
+        QVERIFY(std::abs(about->geometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(std::abs(about->geometry().center().y() - area.center().y()) <= 1);
     }
 
     void closeFormByNameClosesExactlyThatName()
