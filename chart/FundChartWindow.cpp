@@ -175,7 +175,8 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
     }
     m_dateAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
     m_dateAxis->setTickCount(7);
-    m_valueAxis->setLabelFormat(QStringLiteral("%.3f"));
+    // Unit values are published with four decimals.
+    m_valueAxis->setLabelFormat(QStringLiteral("%.4f"));
     m_valueChart->addAxis(m_dateAxis, Qt::AlignBottom);
     m_valueChart->addAxis(m_valueAxis, Qt::AlignLeft);
     for (QLineSeries* series : {m_unitSeries, m_accumulatedSeries}) {
@@ -337,6 +338,8 @@ void FundChartWindow::plotRange()
         m_dateAxis->setRange(QDateTime(from, QTime(0, 0)), QDateTime(to == from ? to.addDays(1) : to, QTime(23, 59)));
         const double margin = std::max((high - low) * 0.05, 0.001);
         m_valueAxis->setRange(low - margin, high + margin);
+        // Ticks on round values (1.05, 1.10…), which a reader compares at a glance.
+        m_valueAxis->applyNiceNumbers();
     }
     // The new axis labels change the plot area; laid out now, before the points come, the series are
     // laid out once, in their final place.

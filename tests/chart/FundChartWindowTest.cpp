@@ -8,6 +8,7 @@
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
 
+#include <QChart>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -115,6 +119,20 @@ private slots:
         click(window, "rangeAll");
         QCOMPARE(unitPoints(window), 10);
         QCOMPARE(labelText(window, "drawdownValue"), QStringLiteral("-33.33%（2023-12-01 至 2024-06-03）"));
+        // The value axis ticks on round values: a step of 1, 2 or 5 times a power of ten, from a multiple of it.
+        const QList<QAbstractAxis*> valueAxes =
+            window.findChild<HoverChartView*>(QStringLiteral("valueChart"))->chart()->axes(Qt::Vertical);
+        QCOMPARE(valueAxes.size(), 1);
+        const auto* valueAxis = qobject_cast<QValueAxis*>(valueAxes.first());
+        QVERIFY(valueAxis);
+        QCOMPARE(valueAxis->labelFormat(), QStringLiteral("%.4f"));
+        const double step = (valueAxis->max() - valueAxis->min()) / (valueAxis->tickCount() - 1);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 5.0),
+                 qPrintable(QString::number(step)));
+        const double steps = valueAxis->min() / step;
+        QVERIFY2(std::abs(steps - std::round(steps)) < 1e-6, qPrintable(QString::number(valueAxis->min())));
+        QVERIFY(valueAxis->min() <= 0.8 && valueAxis->max() >= 1.2);
 
         auto* view = window.findChild<HoverChartView*>(QStringLiteral("valueChart"));
         view->hoverAt(qreal(QDateTime(QDate(2024, 7, 2), QTime(9, 0)).toMSecsSinceEpoch()));
