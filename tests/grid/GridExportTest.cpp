@@ -106,6 +106,53 @@ private slots:
         QCOMPARE(records, fixture.grid->shownRows());
     }
 
+    // A cell a spreadsheet would run as a formula reaches the file and the clipboard as text.
+    void formulaLookingCellsAreWrittenAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("copied");
+        const QString link = QStringLiteral("=HYPERLINK(\"http://x\",\"a\")");
+        QTest::newRow("link formula") << link << QLatin1Char('\'') + link << QLatin1Char('\'') + link;
+        QTest::newRow("sum") << QStringLiteral("=1+1") << QStringLiteral("'=1+1") << QStringLiteral("'=1+1");
+        QTest::newRow("negative number") << QStringLiteral("-3.45") << QStringLiteral("-3.45")
+                                         << QStringLiteral("-3.45");
+        QTest::newRow("whole negative number")
+            << QStringLiteral("-12") << QStringLiteral("-12") << QStringLiteral("-12");
+        QTest::newRow("minus alone") << QStringLiteral("-") << QStringLiteral("'-") << QStringLiteral("'-");
+        QTest::newRow("minus then sum") << QStringLiteral("-1+1") << QStringLiteral("'-1+1") << QStringLiteral("'-1+1");
+        QTest::newRow("number then line")
+            << QStringLiteral("-3\n=1") << QStringLiteral("'-3\n=1") << QStringLiteral("'-3 =1");
+        QTest::newRow("plus") << QStringLiteral("+86") << QStringLiteral("'+86") << QStringLiteral("'+86");
+        QTest::newRow("at") << QStringLiteral("@x") << QStringLiteral("'@x") << QStringLiteral("'@x");
+        QTest::newRow("tab first") << QStringLiteral("\t=1+1") << QStringLiteral("'\t=1+1") << QStringLiteral("' =1+1");
+        QTest::newRow("carriage return first")
+            << QStringLiteral("\r=1+1") << QStringLiteral("'\r=1+1") << QStringLiteral("' =1+1");
+        QTest::newRow("sign inside") << QStringLiteral("A=B-C") << QStringLiteral("A=B-C") << QStringLiteral("A=B-C");
+        QTest::newRow("plain Chinese") << QStringLiteral("华夏成长") << QStringLiteral("华夏成长")
+                                       << QStringLiteral("华夏成长");
+        QTest::newRow("leading zeros") << QStringLiteral("000001") << QStringLiteral("000001")
+                                       << QStringLiteral("000001");
+    }
+    void formulaLookingCellsAreWrittenAsText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, inFile);
+        QFETCH(QString, copied);
+        QTemporaryDir folder;
+        ExportFixture fixture(name);
+        const QString path = folder.filePath(QStringLiteral("导出.csv"));
+        fixture.prompt.saveFileAnswers.enqueue(path);
+        fixture.exportAction()->trigger();
+
+        const QList<QStringList> records = readCsv(fileText(path).mid(1));
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records.at(1),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("000002"), inFile, QStringLiteral("2.25")}));
+        const QStringList copiedLines = tabSeparatedText(fixture.grid->shownRows()).split(QLatin1Char('\n'));
+        QCOMPARE(copiedLines.at(1), QStringLiteral("2\t000002\t%1\t2.25").arg(copied));
+    }
+
     void cancelledSaveBoxWritesNothing()
     {
         QTemporaryDir folder;
