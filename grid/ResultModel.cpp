@@ -36,21 +36,24 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
         Row row;
         row.texts = QStringList(columns, QString());
         row.numbers = QList<double>(columns, NotANumber);
+        row.sources = QList<NumberSource>(columns, NumberSource::Text);
         row.texts[0] = QString::number(r + 1);
         row.numbers[0] = r + 1;
+        row.sources[0] = NumberSource::Integer;
         for (int i = 0; i < fields; ++i) {
             const QVariant& value = values.at(i);
             const int column = firstColumn + i;
             if (value.typeId() == QMetaType::Double) {
                 const double number = value.toDouble();
                 row.texts[column] = twoDecimals(number);
-                // Sorted by the value as shown.
-                row.numbers[column] = std::round(number * 100.0) / 100.0;
+                row.numbers[column] = number;
+                row.sources[column] = NumberSource::Real;
                 if (column < 64)
                     row.rightAligned |= quint64(1) << column;
             } else if (value.typeId() == QMetaType::LongLong) {
                 row.texts[column] = value.toString();
                 row.numbers[column] = value.toDouble();
+                row.sources[column] = NumberSource::Integer;
             } else if (!value.isNull()) {
                 row.texts[column] = value.toString();
                 row.numbers[column] = numberOf(row.texts[column]);
@@ -70,6 +73,7 @@ void ResultModel::clearTexts()
         for (QString& text : row.texts)
             text.clear();
         row.numbers.fill(NotANumber);
+        row.sources.fill(NumberSource::Text);
     }
     for (QString& header : m_headers)
         header.clear();
@@ -88,6 +92,22 @@ QString ResultModel::text(int gridRow, int column) const
     if (gridRow < 1 || gridRow > m_rows.size())
         return {};
     return rowAt(gridRow - 1).texts.at(column);
+}
+
+QVariant ResultModel::storedValue(int gridRow, int column) const
+{
+    if (gridRow < 1 || gridRow > m_rows.size() || column < 0 || column >= m_headers.size())
+        return {};
+    const Row& row = rowAt(gridRow - 1);
+    switch (row.sources.at(column)) {
+    case NumberSource::Real:
+        return row.numbers.at(column);
+    case NumberSource::Integer:
+        return qlonglong(row.numbers.at(column));
+    case NumberSource::Text:
+        break;
+    }
+    return row.texts.at(column);
 }
 
 int ResultModel::widestRow(int column) const
@@ -122,6 +142,7 @@ void ResultModel::setText(int gridRow, int column, const QString& text)
         Row& row = rowAt(gridRow - 1);
         row.texts[column] = text;
         row.numbers[column] = numberOf(text);
+        row.sources[column] = NumberSource::Text;
         const QModelIndex cell = index(gridRow - 1, column);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
     }
@@ -155,8 +176,11 @@ void ResultModel::sortRows(int column, Qt::SortOrder order)
     // The column's keys side by side, indexed like m_rows, so the comparisons stay in cache.
     std::vector<double> keys;
     keys.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keys.push_back(row.numbers[column]);
+    for (const Row& row : m_rows) {
+        const double number = row.numbers[column];
+        // A REAL value sorts by the value as shown.
+        keys.push_back(row.sources[column] == NumberSource::Real ? std::round(number * 100.0) / 100.0 : number);
+    }
     const auto less = [this, column, &keys](int a, int b) {
         const double x = keys[a];
         const double y = keys[b];

@@ -27,6 +27,10 @@ public:
 
     // Grid coordinates: row 0 is the header row.
     QString text(int gridRow, int column) const;
+    // The data cell's value as the fill stored it: a double for a REAL value (not rounded as it is shown),
+    // a qlonglong for an INTEGER value or the serial number, a QString for a TEXT value. A cell that was
+    // null, or whose text was set since the fill, gives its text; outside the data rows a null QVariant.
+    QVariant storedValue(int gridRow, int column) const;
     void setText(int gridRow, int column, const QString& text);
     int gridRowCount() const { return int(m_rows.size()) + 1; }
     // The model row whose cell in the column takes the most room: the longest text, a character beyond
@@ -50,9 +54,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // What a cell's number is: the stored value of a REAL or INTEGER cell, or what its text reads as.
+    enum class NumberSource : quint8 { Text, Real, Integer };
+
     struct Row {
         QStringList texts;
-        QList<double> numbers;     // each cell's value when it reads as a number, NaN when it does not
+        QList<double> numbers; // each cell's number, NaN when it has none
+        QList<NumberSource> sources;
         quint64 rightAligned = 0;  // bit per column (the first 64 columns)
         QList<QColor> foregrounds; // empty, or one entry per column (invalid = default)
         QColor background;
