@@ -160,7 +160,7 @@ private slots:
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
         QCOMPARE(menuEntries(menu),
                  (QStringList{"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金", "kkjiaruyigou 加入已购基金", "-",
-                              "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…"}));
+                              "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…", "daochuexcel 导出到 Excel 文件…"}));
         menu->hide();
     }
 
