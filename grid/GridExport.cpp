@@ -19,13 +19,20 @@ QString windowTitleOf(const QWidget* grid)
     return {};
 }
 
-void exportGrid(ResultGrid* grid, Prompt& prompt)
+enum class ExportFormat { Csv, Excel };
+
+void exportGrid(ResultGrid* grid, Prompt& prompt, ExportFormat format)
 {
-    const auto path = prompt.saveFileName(ExportActionText, exportFileName(windowTitleOf(grid), QDate::currentDate()),
-                                          QStringLiteral("CSV 文件 (*.csv)"));
+    const bool excel = format == ExportFormat::Excel;
+    const QString title = windowTitleOf(grid);
+    const auto path = prompt.saveFileName(
+        excel ? ExcelExportActionText : ExportActionText,
+        exportFileName(title, QDate::currentDate(), excel ? QStringLiteral("xlsx") : QStringLiteral("csv")),
+        excel ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
     if (!path)
         return;
-    const QString failure = writeWholeFile(*path, csvBytes(grid->shownRows()));
+    const QString failure =
+        excel ? writeXlsx(shownSheet(*grid, title), *path) : writeWholeFile(*path, csvBytes(grid->shownRows()));
     if (!failure.isEmpty())
         prompt.notice(QStringLiteral("导出失败，文件没有写入：\n%1\n%2").arg(*path, failure));
 }
@@ -34,18 +41,33 @@ void exportGrid(ResultGrid* grid, Prompt& prompt)
 
 void addExportAction(ResultGrid* grid, Prompt& prompt)
 {
-    auto* action = new QAction(ExportActionText, grid);
-    action->setObjectName(QStringLiteral("daochuwenjian"));
-    QObject::connect(action, &QAction::triggered, grid, [grid, &prompt] { exportGrid(grid, prompt); });
-    grid->addGridAction(action);
+    auto* csv = new QAction(ExportActionText, grid);
+    csv->setObjectName(QStringLiteral("daochuwenjian"));
+    QObject::connect(csv, &QAction::triggered, grid, [grid, &prompt] { exportGrid(grid, prompt, ExportFormat::Csv); });
+    grid->addGridAction(csv);
+    auto* excel = new QAction(ExcelExportActionText, grid);
+    excel->setObjectName(QStringLiteral("daochuexcel"));
+    QObject::connect(excel, &QAction::triggered, grid,
+                     [grid, &prompt] { exportGrid(grid, prompt, ExportFormat::Excel); });
+    grid->addGridAction(excel);
 }
 
-QString exportFileName(const QString& windowTitle, const QDate& date)
+SheetTable shownSheet(const ResultGrid& grid, const QString& title)
+{
+    QList<int> columns;
+    for (int column = 0; column < grid.gridColumnCount(); ++column) {
+        if (!grid.isColumnHidden(column))
+            columns.append(column);
+    }
+    return sheetTable(*grid.resultModel(), title, columns);
+}
+
+QString exportFileName(const QString& windowTitle, const QDate& date, const QString& extension)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     QString stem = windowTitle.trimmed();
     stem.replace(unsafe, QStringLiteral("_"));
     if (stem.isEmpty())
         stem = QStringLiteral("导出");
-    return stem + QLatin1Char('_') + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
+    return stem + QLatin1Char('_') + date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + extension;
 }

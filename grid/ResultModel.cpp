@@ -29,9 +29,12 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
     for (int i = 0; i < fields; ++i)
         m_headers[firstColumn + i] = result.columns.at(i);
 
+    m_shownDecimals = QList<int>(columns, 2);
     QList<int> decimals(fields, 2);
-    for (int i = 0; i < fields; ++i)
+    for (int i = 0; i < fields; ++i) {
         decimals[i] = m_columnDecimals.value(result.columns.at(i), 2);
+        m_shownDecimals[firstColumn + i] = decimals[i];
+    }
 
     m_rows.clear();
     m_rows.reserve(result.rowCount());
@@ -40,26 +43,24 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
         Row row;
         row.texts = QStringList(columns, QString());
         row.numbers = QList<double>(columns, NotANumber);
+        row.sources = QList<NumberSource>(columns, NumberSource::Text);
         row.texts[0] = QString::number(r + 1);
         row.numbers[0] = r + 1;
+        row.sources[0] = NumberSource::Integer;
         for (int i = 0; i < fields; ++i) {
             const QVariant& value = values.at(i);
             const int column = firstColumn + i;
             if (value.typeId() == QMetaType::Double) {
                 const double number = value.toDouble();
-                // Sorted by the value as shown.
-                if (decimals[i] == 2) {
-                    row.texts[column] = twoDecimals(number);
-                    row.numbers[column] = std::round(number * 100.0) / 100.0;
-                } else {
-                    row.texts[column] = QString::number(number, 'f', decimals[i]);
-                    row.numbers[column] = row.texts[column].toDouble();
-                }
+                row.texts[column] = decimals[i] == 2 ? twoDecimals(number) : QString::number(number, 'f', decimals[i]);
+                row.numbers[column] = number;
+                row.sources[column] = NumberSource::Real;
                 if (column < 64)
                     row.rightAligned |= quint64(1) << column;
             } else if (value.typeId() == QMetaType::LongLong) {
                 row.texts[column] = value.toString();
                 row.numbers[column] = value.toDouble();
+                row.sources[column] = NumberSource::Integer;
             } else if (!value.isNull()) {
                 row.texts[column] = value.toString();
                 row.numbers[column] = numberOf(row.texts[column]);
@@ -79,6 +80,7 @@ void ResultModel::clearTexts()
         for (QString& text : row.texts)
             text.clear();
         row.numbers.fill(NotANumber);
+        row.sources.fill(NumberSource::Text);
     }
     for (QString& header : m_headers)
         header.clear();
@@ -97,6 +99,22 @@ QString ResultModel::text(int gridRow, int column) const
     if (gridRow < 1 || gridRow > m_rows.size())
         return {};
     return rowAt(gridRow - 1).texts.at(column);
+}
+
+QVariant ResultModel::storedValue(int gridRow, int column) const
+{
+    if (gridRow < 1 || gridRow > m_rows.size() || column < 0 || column >= m_headers.size())
+        return {};
+    const Row& row = rowAt(gridRow - 1);
+    switch (row.sources.at(column)) {
+    case NumberSource::Real:
+        return row.numbers.at(column);
+    case NumberSource::Integer:
+        return qlonglong(row.numbers.at(column));
+    case NumberSource::Text:
+        break;
+    }
+    return row.texts.at(column);
 }
 
 int ResultModel::widestRow(int column) const
@@ -131,6 +149,7 @@ void ResultModel::setText(int gridRow, int column, const QString& text)
         Row& row = rowAt(gridRow - 1);
         row.texts[column] = text;
         row.numbers[column] = numberOf(text);
+        row.sources[column] = NumberSource::Text;
         const QModelIndex cell = index(gridRow - 1, column);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
     }
@@ -164,8 +183,12 @@ void ResultModel::sortRows(int column, Qt::SortOrder order)
     // The column's keys side by side, indexed like m_rows, so the comparisons stay in cache.
     std::vector<double> keys;
     keys.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keys.push_back(row.numbers[column]);
+    // A REAL value sorts by the value as shown.
+    const double scale = std::pow(10.0, shownDecimals(column));
+    for (const Row& row : m_rows) {
+        const double number = row.numbers[column];
+        keys.push_back(row.sources[column] == NumberSource::Real ? std::round(number * scale) / scale : number);
+    }
     const auto less = [this, column, &keys](int a, int b) {
         const double x = keys[a];
         const double y = keys[b];

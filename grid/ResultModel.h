@@ -26,11 +26,17 @@ public:
     // REAL values of the result column named `column` show with `decimals` decimals at every later fill,
     // such as unit values, which are published with four.
     void setColumnDecimals(const QString& column, int decimals) { m_columnDecimals.insert(column, decimals); }
+    // The decimals the REAL values of a grid column show with (2 unless set for its result column).
+    int shownDecimals(int column) const { return m_shownDecimals.value(column, 2); }
     // Empties the text of every cell; rows and columns stay.
     void clearTexts();
 
     // Grid coordinates: row 0 is the header row.
     QString text(int gridRow, int column) const;
+    // The data cell's value as the fill stored it: a double for a REAL value (not rounded as it is shown),
+    // a qlonglong for an INTEGER value or the serial number, a QString for a TEXT value. A cell that was
+    // null, or whose text was set since the fill, gives its text; outside the data rows a null QVariant.
+    QVariant storedValue(int gridRow, int column) const;
     void setText(int gridRow, int column, const QString& text);
     int gridRowCount() const { return int(m_rows.size()) + 1; }
     // The model row whose cell in the column takes the most room: the longest text, a character beyond
@@ -54,9 +60,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // What a cell's number is: the stored value of a REAL or INTEGER cell, or what its text reads as.
+    enum class NumberSource : quint8 { Text, Real, Integer };
+
     struct Row {
         QStringList texts;
-        QList<double> numbers;     // each cell's value when it reads as a number, NaN when it does not
+        QList<double> numbers; // each cell's number, NaN when it has none
+        QList<NumberSource> sources;
         quint64 rightAligned = 0;  // bit per column (the first 64 columns)
         QList<QColor> foregrounds; // empty, or one entry per column (invalid = default)
         QColor background;
@@ -71,4 +81,5 @@ private:
     std::vector<int> m_order;
     int m_pinnedRows = 0;
     QHash<QString, int> m_columnDecimals;
+    QList<int> m_shownDecimals; // per grid column, from the last fill
 };

@@ -5,8 +5,9 @@
 
 namespace {
 
-QString csvField(const QString& text)
+QString csvField(const QString& cell)
 {
+    const QString text = spreadsheetSafeText(cell);
     static const QRegularExpression needsQuotes(QStringLiteral("[,\"\r\n]"));
     if (!text.contains(needsQuotes))
         return text;
@@ -16,6 +17,16 @@ QString csvField(const QString& text)
 }
 
 } // namespace
+
+QString spreadsheetSafeText(const QString& text)
+{
+    // Only the plain decimal form the grid shows for numbers passes: "+86", "-" or "-1+1" are texts.
+    static const QRegularExpression shownNumber(QStringLiteral("\\A-?[0-9]+(\\.[0-9]+)?\\z"));
+    static const QRegularExpression formulaStart(QStringLiteral("^[=+\\-@\t\r]"));
+    if (!text.contains(formulaStart) || text.contains(shownNumber))
+        return text;
+    return QLatin1Char('\'') + text;
+}
 
 QByteArray csvBytes(const QList<QStringList>& rows)
 {
@@ -38,7 +49,7 @@ QString tabSeparatedText(const QList<QStringList>& rows)
         QStringList cells;
         cells.reserve(row.size());
         for (const QString& cell : row)
-            cells.append(QString(cell).replace(separators, QStringLiteral(" ")));
+            cells.append(spreadsheetSafeText(cell).replace(separators, QStringLiteral(" ")));
         text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     return text;

@@ -7,13 +7,21 @@
 
 // Rows of cell texts written out for other programs.
 
+// The cell as a spreadsheet program must read it: a text that begins with "=", "+", "-", "@", a tab or a
+// carriage return would be run as a formula (a fund name from a downloaded page could carry a link or a
+// command), so it gets a leading apostrophe, which shows it as text. A number as the grid shows it
+// ("-3.45", "12") stays as it is.
+QString spreadsheetSafeText(const QString& text);
+
 // Comma-separated values as RFC 4180 writes them: a field holding a comma, a double quote, a carriage
 // return or a line feed goes between double quotes with its quotes doubled; every line ends with CRLF.
-// UTF-8 behind a byte-order mark, so spreadsheet programs read Chinese text as such.
+// UTF-8 behind a byte-order mark, so spreadsheet programs read Chinese text as such. Every cell is
+// written as spreadsheetSafeText gives it.
 QByteArray csvBytes(const QList<QStringList>& rows);
 
-// Tab-separated lines for the clipboard; a tab or line break inside a cell becomes a blank, so every
-// cell stays in its own column and row.
+// Tab-separated lines for the clipboard, which spreadsheet programs paste as cells: every cell as
+// spreadsheetSafeText gives it, then a tab or line break inside it becomes a blank, so every cell stays
+// in its own column and row.
 QString tabSeparatedText(const QList<QStringList>& rows);
 
 // Writes the bytes to a temporary file beside the path and only then puts it in the path's place, so a

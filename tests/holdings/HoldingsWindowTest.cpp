@@ -161,7 +161,7 @@ private slots:
         const QStringList fundMenu{"kkgaikuang 查看基金概况",   "kkjiaguanzhu 加入自选基金",
                                    "kkjiaruyigou 加入已购基金", "-",
                                    "kkshuaxikj 刷新",           "-",
-                                   "daochuwenjian 导出到文件…"};
+                                   "daochuwenjian 导出到文件…", "daochuexcel 导出到 Excel 文件…"};
         QCOMPARE(menuEntries(menu), fundMenu);
         menu->hide();
 
@@ -169,7 +169,8 @@ private slots:
         const QPoint total = grid->visualRect(grid->model()->index(grid->gridRowCount() - 2, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, total);
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…"}));
+        QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…",
+                                                 "daochuexcel 导出到 Excel 文件…"}));
         QCOMPARE(fixture.session.selectedCode, QStringLiteral("000003"));
         menu->hide();
         QCOMPARE(menuEntries(menu), fundMenu.mid(0, 5));
