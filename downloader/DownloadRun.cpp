@@ -80,12 +80,19 @@ void DownloadRun::cancel()
 
 void DownloadRun::sourceFailed(const QString& message)
 {
+    // A source may still deliver from the event loop of a box that was open when the run was cancelled;
+    // the cancelled run has already finished and must not finish again.
+    if (!m_running)
+        return;
     m_failureMessage = message;
     finish(0, Outcome::Failed);
 }
 
 void DownloadRun::rowsRead(const SummaryRows& rows)
 {
+    // Rows that arrive after the run was cancelled are not written: the user closed the window.
+    if (!m_running || m_cancelled)
+        return;
     // The screenings work on the open-end funds: without them nothing of the run is worth keeping.
     if (!rows.openEnd || rows.openEnd->size() <= FailedRunMaximum) {
         emit progressText(QStringLiteral("下载完成"));

@@ -117,7 +117,7 @@ void DownloaderWindow::runFinished(int total, DownloadRun::Outcome outcome)
     m_progressBar->setRange(0, 1);
     m_progressBar->setValue(outcome == DownloadRun::Outcome::Succeeded ? 1 : 0);
     if (outcome == DownloadRun::Outcome::Cancelled || m_closeAfterRun) {
-        // A summary that could not be rolled back cleanly is still worth knowing about on the way out.
+        // A write that failed while the run was being stopped is still worth knowing about on the way out.
         if (!m_run->failureMessage().isEmpty())
             m_prompt.notice(m_run->failureMessage());
         close();

@@ -35,6 +35,7 @@ void RankingServiceSource::start()
     if (m_running)
         return;
     m_running = true;
+    m_cancelled = false;
     m_today = QDate::currentDate();
     m_lists = QList<TypeList>(serviceFundTypes().size());
     m_bytesOfDroppedRequests = 0;
@@ -47,6 +48,7 @@ void RankingServiceSource::start()
 void RankingServiceSource::cancel()
 {
     m_running = false;
+    m_cancelled = true;
     stopRequests();
 }
 
@@ -177,6 +179,8 @@ void RankingServiceSource::finishWhenAllArrived()
     emit progressText(QStringLiteral("已从排行服务读到%1只基金").arg(rows.size()));
     if (malformed > 0)
         m_prompt.notice(QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有导入。").arg(malformed));
+    if (m_cancelled)
+        return;
     // The service lists no closed-end funds: an empty closed-end part replaces their old rows too.
     emit rowsRead(SummaryRows{rows, QList<FundSummaryRow>()});
 }

@@ -81,4 +81,6 @@ private:
     // Answers already read still count for the progress of the whole download.
     qint64 m_bytesOfDroppedRequests = 0;
     bool m_running = false;
+    // Set by cancel(); a notice's event loop may see the user close the window before the rows go out.
+    bool m_cancelled = false;
 };

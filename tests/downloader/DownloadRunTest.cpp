@@ -3,6 +3,7 @@
 #include "PreviousRun.h"
 #include "RankingPageSource.h"
 #include "RankingPages.h"
+#include "RankingSource.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 
@@ -50,6 +51,15 @@ struct RunFixture {
     ScriptedPrompt prompt;
     RankingPageSource* source = nullptr;
     std::unique_ptr<DownloadRun> run;
+};
+
+// A source that reads nothing by itself: the test delivers its rows when it wants.
+class HeldSource : public RankingSource
+{
+public:
+    void start() override {}
+    void cancel() override {}
+    QString name() const override { return QStringLiteral("排行网页"); }
 };
 
 } // namespace
@@ -280,6 +290,34 @@ private slots:
         QVERIFY(!fixture.run->isRunning());
         QVERIFY(fixture.prompt.shown.isEmpty());
         QCOMPARE(fixture.stamp(), PreviousStamp);
+    }
+
+    // A source can still deliver from the event loop of a box that was open when the user closed the
+    // window: the cancelled run neither writes those rows nor finishes a second time.
+    void rowsArrivingAfterCancelAreNotWritten()
+    {
+        TestDatabase database;
+        PreviousRun::store(database);
+        auto* source = new HeldSource;
+        DownloadRun run(database.settings(), source);
+        QSignalSpy finished(&run, &DownloadRun::finished);
+        run.start();
+        run.cancel();
+        QCOMPARE(finished.size(), 1);
+
+        QList<FundSummaryRow> funds(20);
+        for (int i = 0; i < funds.size(); ++i)
+            funds[i].code = QStringLiteral("%1").arg(100001 + i);
+        emit source->rowsRead(SummaryRows{funds, QList<FundSummaryRow>()});
+        emit source->failed(QStringLiteral("晚到的失败"));
+        QTest::qWait(200);
+
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!run.isRunning());
+        QVERIFY(run.failureMessage().isEmpty());
+        QCOMPARE(database.query(QStringLiteral("select jijinshuju from banben")).value(0, 0).toString(),
+                 PreviousRun::Stamp);
+        QCOMPARE(database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 2);
     }
 };
 
