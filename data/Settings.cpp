@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "DatabaseKey.h"
+#include "FolderAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,8 +80,10 @@ FolderLayout resolveFolderLayout(const QString& homeVariable, const QString& exe
 
 std::optional<QString> prepareWritableFolder(const Settings& settings)
 {
-    if (!QDir().mkpath(settings.programFolder))
-        return QStringLiteral("无法建立数据文件夹：") + QDir::toNativeSeparators(settings.programFolder);
+    if (const std::optional<QString> reason = writableFolderFailure(settings.programFolder)) {
+        return QStringLiteral("无法建立数据文件夹：") + QDir::toNativeSeparators(settings.programFolder) +
+               QLatin1Char('\n') + *reason;
+    }
     const QString database = settings.databasePath();
     const QString installedTemplate = settings.resourcePath(DatabaseFileName);
     if (QFileInfo::exists(database) || !QFileInfo(installedTemplate).isFile() ||

@@ -2,7 +2,6 @@
 
 #include "Database.h"
 #include "FallbackRankingSource.h"
-#include "Prompt.h"
 #include "RankingPageSource.h"
 #include "RankingServiceSource.h"
 
@@ -30,10 +29,9 @@ RankingSource* sourceOfSetting(const Settings& settings, Prompt& prompt)
 
 } // namespace
 
-DownloadRun::DownloadRun(Settings settings, Prompt& prompt, RankingSource* source, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_prompt(prompt), m_source(source),
-      m_writeProgress(new QTimer(this)), m_stopWriting(std::make_shared<std::atomic_bool>(false)),
-      m_rowsWritten(std::make_shared<std::atomic_int>(0))
+DownloadRun::DownloadRun(Settings settings, RankingSource* source, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_source(source), m_writeProgress(new QTimer(this)),
+      m_stopWriting(std::make_shared<std::atomic_bool>(false)), m_rowsWritten(std::make_shared<std::atomic_int>(0))
 {
     m_source->setParent(this);
     connect(m_source, &RankingSource::progressText, this, &DownloadRun::progressText);
@@ -45,7 +43,7 @@ DownloadRun::DownloadRun(Settings settings, Prompt& prompt, RankingSource* sourc
 }
 
 DownloadRun::DownloadRun(Settings settings, Prompt& prompt, QObject* parent)
-    : DownloadRun(settings, prompt, sourceOfSetting(settings, prompt), parent)
+    : DownloadRun(settings, sourceOfSetting(settings, prompt), parent)
 {}
 
 DownloadRun::~DownloadRun()
@@ -63,6 +61,7 @@ void DownloadRun::start()
     m_running = true;
     m_cancelled = false;
     m_rows = {};
+    m_failureMessage.clear();
     m_source->start();
 }
 
@@ -81,12 +80,19 @@ void DownloadRun::cancel()
 
 void DownloadRun::sourceFailed(const QString& message)
 {
-    m_prompt.notice(message);
+    // A source may still deliver from the event loop of a box that was open when the run was cancelled;
+    // the cancelled run has already finished and must not finish again.
+    if (!m_running)
+        return;
+    m_failureMessage = message;
     finish(0, Outcome::Failed);
 }
 
 void DownloadRun::rowsRead(const SummaryRows& rows)
 {
+    // Rows that arrive after the run was cancelled are not written: the user closed the window.
+    if (!m_running || m_cancelled)
+        return;
     // The screenings work on the open-end funds: without them nothing of the run is worth keeping.
     if (!rows.openEnd || rows.openEnd->size() <= FailedRunMaximum) {
         emit progressText(QStringLiteral("下载完成"));
@@ -143,7 +149,7 @@ void DownloadRun::written()
         finish(total, Outcome::Cancelled);
         return;
     case SummaryWriter::Result::Failed:
-        m_prompt.notice(outcome.error);
+        m_failureMessage = outcome.error;
         finish(total, m_cancelled ? Outcome::Cancelled : Outcome::Failed);
         return;
     }

@@ -30,7 +30,7 @@ public:
     static constexpr int FailedRunMaximum = 10;
 
     // Reads from source, which the run takes over.
-    DownloadRun(Settings settings, Prompt& prompt, RankingSource* source, QObject* parent = nullptr);
+    DownloadRun(Settings settings, RankingSource* source, QObject* parent = nullptr);
     // Reads the source the settings choose: the ranking pages, the ranking service, or the pages with
     // the service to fall back on.
     DownloadRun(Settings settings, Prompt& prompt, QObject* parent = nullptr);
@@ -41,6 +41,9 @@ public:
     // Whether the last run that succeeded brought closed-end funds; without them their previous rows
     // were kept.
     bool closedEndUpdated() const { return m_closedEndUpdated; }
+    // Why the last run failed, for the window's one report of it; empty when it succeeded or when it
+    // simply brought too few funds (the source has shown why). The run shows no box of its own about it.
+    QString failureMessage() const { return m_failureMessage; }
 
     void start();
     // Stops a running run; finished() then reports Cancelled and nothing of the run is kept but the
@@ -67,7 +70,6 @@ private:
     void finish(int total, Outcome outcome);
 
     Settings m_settings;
-    Prompt& m_prompt;
     RankingSource* m_source;
     SummaryRows m_rows;
     QFutureWatcher<WriteOutcome>* m_writing = nullptr;
@@ -78,4 +80,5 @@ private:
     bool m_running = false;
     bool m_cancelled = false;
     bool m_closedEndUpdated = false;
+    QString m_failureMessage;
 };

@@ -12,7 +12,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
+
+// The form's own layout, in twips: Label1 over the progress bar and the start button, the link below.
+constexpr int FormWidth = 4200;
+constexpr int FormHeight = 1455;
+constexpr int LabelTop = 120;
+constexpr int ControlsTop = 480;
+constexpr int LinkTop = 1080;
 
 QFont songFont(bool link)
 {
@@ -34,20 +43,18 @@ DownloaderWindow::DownloaderWindow(const Settings& settings, Prompt& prompt, Des
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("基金评级汇总数据下载器(V1.0)"));
-    setFixedSize(twipsToPixels(4200), twipsToPixels(1455));
     applyWindowBackColor(this);
 
     m_progressText->setObjectName(QStringLiteral("Label1"));
     m_progressText->setFont(songFont(false));
     setLabelColor(m_progressText, Qt::red);
-    m_progressText->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(3975), twipsToPixels(495));
+    m_progressText->setWordWrap(true);
+    m_progressText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_start->setObjectName(QStringLiteral("Command1"));
-    m_start->setGeometry(twipsToPixels(2400), twipsToPixels(480), twipsToPixels(1455), twipsToPixels(375));
     connect(m_start, &QPushButton::clicked, this, &DownloaderWindow::startRun);
 
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setGeometry(twipsToPixels(120), twipsToPixels(480), twipsToPixels(2160), twipsToPixels(375));
     m_progressBar->setRange(0, 1);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
@@ -56,8 +63,8 @@ DownloaderWindow::DownloaderWindow(const Settings& settings, Prompt& prompt, Des
     m_newerLink->setFont(songFont(true));
     setLabelColor(m_newerLink, Qt::darkGreen);
     m_newerLink->setCursor(Qt::PointingHandCursor);
-    m_newerLink->setGeometry(twipsToPixels(120), twipsToPixels(1080), twipsToPixels(4095), twipsToPixels(255));
     m_newerLink->installEventFilter(this);
+    layOutControls();
 
     m_firstRun->setObjectName(QStringLiteral("Timer1"));
     m_firstRun->setSingleShot(true);
@@ -65,12 +72,34 @@ DownloaderWindow::DownloaderWindow(const Settings& settings, Prompt& prompt, Des
     connect(m_firstRun, &QTimer::timeout, this, &DownloaderWindow::startRun);
     m_firstRun->start();
 
-    connect(m_run, &DownloadRun::progressText, m_progressText, &QLabel::setText);
+    connect(m_run, &DownloadRun::progressText, this, &DownloaderWindow::showProgressText);
     connect(m_run, &DownloadRun::progressValue, this, [this](int done, int total) {
         m_progressBar->setRange(0, total);
         m_progressBar->setValue(done);
     });
     connect(m_run, &DownloadRun::finished, this, &DownloaderWindow::runFinished);
+}
+
+void DownloaderWindow::showProgressText(const QString& text)
+{
+    m_progressText->setText(text);
+    layOutControls();
+}
+
+void DownloaderWindow::layOutControls()
+{
+    // Label1 wraps, and the window grows downwards by what the text needs beyond the one line the form
+    // leaves above the progress bar, so that no progress text or fund name is ever cut off.
+    const int labelWidth = twipsToPixels(3975);
+    const int lineSpace = twipsToPixels(ControlsTop - LabelTop) - 1;
+    const int grown = std::max(0, m_progressText->heightForWidth(labelWidth) - lineSpace);
+    m_progressText->setGeometry(twipsToPixels(120), twipsToPixels(LabelTop), labelWidth, lineSpace + grown);
+    const int controlsTop = twipsToPixels(ControlsTop) + grown;
+    m_progressBar->setGeometry(twipsToPixels(120), controlsTop, twipsToPixels(2160), twipsToPixels(375));
+    m_start->setGeometry(twipsToPixels(2400), controlsTop, twipsToPixels(1455), twipsToPixels(375));
+    m_newerLink->setGeometry(twipsToPixels(120), twipsToPixels(LinkTop) + grown, twipsToPixels(4095),
+                             twipsToPixels(255));
+    setFixedSize(twipsToPixels(FormWidth), twipsToPixels(FormHeight) + grown);
 }
 
 void DownloaderWindow::startRun()
@@ -88,6 +117,9 @@ void DownloaderWindow::runFinished(int total, DownloadRun::Outcome outcome)
     m_progressBar->setRange(0, 1);
     m_progressBar->setValue(outcome == DownloadRun::Outcome::Succeeded ? 1 : 0);
     if (outcome == DownloadRun::Outcome::Cancelled || m_closeAfterRun) {
+        // A write that failed while the run was being stopped is still worth knowing about on the way out.
+        if (!m_run->failureMessage().isEmpty())
+            m_prompt.notice(m_run->failureMessage());
         close();
         return;
     }
@@ -100,7 +132,12 @@ void DownloaderWindow::runFinished(int total, DownloadRun::Outcome outcome)
         close();
         return;
     }
-    m_prompt.notice(QStringLiteral("基金评级汇总数据更新失败。"));
+    showProgressText(QStringLiteral("基金评级汇总数据更新失败，原有的数据没有改变。"));
+    // One run, one report: why it failed goes into the same box.
+    QString report = QStringLiteral("基金评级汇总数据更新失败。");
+    if (!m_run->failureMessage().isEmpty())
+        report += QLatin1Char('\n') + m_run->failureMessage();
+    m_prompt.notice(report);
 }
 
 void DownloaderWindow::closeEvent(QCloseEvent* event)

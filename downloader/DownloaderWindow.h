@@ -26,6 +26,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showProgressText(const QString& text);
+    void layOutControls();
     void startRun();
     void runFinished(int total, DownloadRun::Outcome outcome);
 

@@ -10,7 +10,7 @@ FallbackRankingSource::FallbackRankingSource(const Settings& settings, Prompt& p
     for (RankingSource* source : {static_cast<RankingSource*>(m_pages), static_cast<RankingSource*>(m_service)}) {
         connect(source, &RankingSource::progressText, this, &RankingSource::progressText);
         connect(source, &RankingSource::progressValue, this, &RankingSource::progressValue);
-        connect(source, &RankingSource::failed, this, &FallbackRankingSource::failedWithHeldNotices);
+        connect(source, &RankingSource::failed, this, &FallbackRankingSource::sourceFailed);
     }
     connect(m_pages, &RankingSource::rowsRead, this, &FallbackRankingSource::pagesRead);
     connect(m_service, &RankingSource::rowsRead, this, [this](const SummaryRows& rows) {
@@ -51,8 +51,13 @@ void FallbackRankingSource::pagesRead(const SummaryRows& rows)
     emit progressText(QStringLiteral("排行网页无法使用，正在改从排行服务下载"));
 }
 
-void FallbackRankingSource::failedWithHeldNotices(const QString& message)
+void FallbackRankingSource::sourceFailed(const QString& message)
 {
-    m_pagesPrompt.showHeld();
-    emit failed(message);
+    const QStringList pagesNotices = m_pagesPrompt.takeHeldTexts();
+    if (m_active == m_pages) {
+        emit failed((pagesNotices + QStringList{message}).join(QLatin1Char('\n')));
+        return;
+    }
+    emit failed(QStringLiteral("排行网页和排行服务都不能使用。\n排行网页：") + pagesNotices.join(QLatin1Char('\n')) +
+                QStringLiteral("\n排行服务：") + message);
 }

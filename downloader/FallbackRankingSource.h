@@ -9,8 +9,9 @@ class RankingServiceSource;
 
 // The ranking pages first and, when the open-end page cannot be fetched or holds no ranking table,
 // the ranking service. The pages' notices are held back until it is clear whether the service takes
-// over: they are shown when it does not, or when it fails too; the pages' questions reach the user at
-// once.
+// over: they are shown when it does not, and dropped when it succeeds. When the run fails, they become
+// part of the one failure message, which then says why the pages and, where it was tried, the service
+// failed. The pages' questions reach the user at once.
 class FallbackRankingSource : public RankingSource
 {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
 
 private:
     void pagesRead(const SummaryRows& rows);
-    void failedWithHeldNotices(const QString& message);
+    void sourceFailed(const QString& message);
 
     HeldNoticesPrompt m_pagesPrompt;
     RankingPageSource* m_pages;

@@ -3,6 +3,7 @@
 #include "Prompt.h"
 
 #include <QList>
+#include <QStringList>
 
 // Passes questions and input boxes on to the user at once but holds notices back until showHeld(), so
 // that a source that is tried first can fail without the user being told of it when another source
@@ -32,6 +33,17 @@ public:
             m_prompt.notice(notice.text, notice.icon);
     }
     void dropHeld() { m_held.clear(); }
+    // The held notices' texts in the order they came, each text once, for a report of their own; they
+    // are forgotten.
+    QStringList takeHeldTexts()
+    {
+        QStringList texts;
+        for (const Held& notice : std::exchange(m_held, {})) {
+            if (!texts.contains(notice.text))
+                texts.append(notice.text);
+        }
+        return texts;
+    }
 
 private:
     struct Held {

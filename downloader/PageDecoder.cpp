@@ -162,11 +162,21 @@ QByteArray declaredCharset(const QByteArray& body, const QByteArray& contentType
     return charsetOfPage(body.left(HeadScanLimit));
 }
 
-QString decodePage(const QByteArray& body, const QByteArray& contentType)
+namespace {
+
+struct Decoding {
+    QString text;
+    // The page calls itself UTF-8 (by its byte-order mark or a declaration) and is not.
+    bool invalidUtf8 = false;
+};
+
+Decoding decode(const QByteArray& body, const QByteArray& contentType)
 {
     if (const std::optional<QStringConverter::Encoding> marked = byteOrderMark(body)) {
         QStringDecoder decoder(*marked);
-        return decoder.decode(body);
+        Decoding decoded{decoder.decode(body)};
+        decoded.invalidUtf8 = *marked == QStringConverter::Utf8 && decoder.hasError();
+        return decoded;
     }
     QByteArray charset = declaredCharset(body, contentType);
     // A page that reached us as bytes cannot be in UTF-16; browsers read such a declaration as UTF-8.
@@ -177,5 +187,22 @@ QString decodePage(const QByteArray& body, const QByteArray& contentType)
     QStringDecoder decoder(chinese ? "GB18030" : charset.constData());
     if (!decoder.isValid())
         decoder = QStringDecoder("GB18030");
-    return decoder.decode(body);
+    Decoding decoded{decoder.decode(body)};
+    decoded.invalidUtf8 = (charset == "utf-8" || charset == "utf8") && decoder.hasError();
+    return decoded;
+}
+
+} // namespace
+
+QString decodePage(const QByteArray& body, const QByteArray& contentType)
+{
+    return decode(body, contentType).text;
+}
+
+DecodedPage decodePageStrictly(const QByteArray& body, const QByteArray& contentType)
+{
+    Decoding decoded = decode(body, contentType);
+    if (decoded.invalidUtf8)
+        return {QString(), QStringLiteral("网页声明是 UTF-8 编码，内容却不是，读出来会是乱码。")};
+    return {std::move(decoded.text), QString()};
 }

@@ -12,6 +12,17 @@
 // failing the page.
 QString decodePage(const QByteArray& body, const QByteArray& contentType = {});
 
+struct DecodedPage {
+    QString text;
+    // Why the page was not decoded; empty when it was.
+    QString error;
+};
+
+// Like decodePage, but refuses a page that calls itself UTF-8 and is not: that is a page in another
+// encoding (GBK, as a rule) behind a wrong declaration, and reading it would store mangled names. Pages
+// read as GBK keep the lenient reading, since real Chinese pages carry the odd stray byte.
+DecodedPage decodePageStrictly(const QByteArray& body, const QByteArray& contentType = {});
+
 // The charset, lower-cased, that the Content-Type value or the page's own <meta> declares, in that
 // order; empty when neither declares one.
 QByteArray declaredCharset(const QByteArray& body, const QByteArray& contentType);

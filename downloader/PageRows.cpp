@@ -36,10 +36,15 @@ PageRows readPageRows(const RankingLayout& layout, const FetchedPage& fetched)
 {
     PageRows read;
     if (!fetched.error.isEmpty()) {
-        read.refusal = ServerMissing + QLatin1Char('\n') + fetched.error;
+        read.refusal = (fetched.noServerAnswered ? ServerMissing : NoRankingTable) + QLatin1Char('\n') + fetched.error;
         return read;
     }
-    const RankingPage page = readRankingPage(decodePage(fetched.body, fetched.contentType));
+    const DecodedPage decoded = decodePageStrictly(fetched.body, fetched.contentType);
+    if (!decoded.error.isEmpty()) {
+        read.refusal = NoRankingTable + QLatin1Char('\n') + decoded.error;
+        return read;
+    }
+    const RankingPage page = readRankingPage(decoded.text);
     if (isErrorPageTitle(page.title)) {
         read.refusal = ServerMissing;
         return read;

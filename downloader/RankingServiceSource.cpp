@@ -35,6 +35,7 @@ void RankingServiceSource::start()
     if (m_running)
         return;
     m_running = true;
+    m_cancelled = false;
     m_today = QDate::currentDate();
     m_lists = QList<TypeList>(serviceFundTypes().size());
     m_bytesOfDroppedRequests = 0;
@@ -47,6 +48,7 @@ void RankingServiceSource::start()
 void RankingServiceSource::cancel()
 {
     m_running = false;
+    m_cancelled = true;
     stopRequests();
 }
 
@@ -107,7 +109,7 @@ void RankingServiceSource::fetched(Request* request, const FetchedPage& fetchedP
         TypeList& list = m_lists[request->type];
         if (list.failure.isEmpty()) {
             list.failure = fetchedPage.error;
-            list.transportFailed = true;
+            list.unreachable = fetchedPage.noServerAnswered;
         }
         drop(request);
         return;
@@ -124,8 +126,10 @@ void RankingServiceSource::read(Request* request, const ServiceListPage& page)
 {
     TypeList& list = m_lists[request->type];
     if (!page.error.isEmpty()) {
-        if (list.failure.isEmpty())
+        if (list.failure.isEmpty()) {
             list.failure = page.error;
+            list.accessRefused = page.accessRefused;
+        }
     } else {
         if (list.pages.size() < request->page)
             list.pages.resize(request->page);
@@ -156,16 +160,10 @@ void RankingServiceSource::finishWhenAllArrived()
     if (!m_running || !m_requests.empty())
         return;
     m_running = false;
-    const QList<ServiceFundType>& types = serviceFundTypes();
-    QStringList failures;
-    bool transport = false;
+    const QString failure = failureMessage();
     int malformed = 0;
     QList<QList<ServiceFund>> lists;
-    for (qsizetype t = 0; t < m_lists.size(); ++t) {
-        const TypeList& list = m_lists.at(t);
-        if (!list.failure.isEmpty())
-            failures.append(types.at(t).label + QStringLiteral("：") + list.failure);
-        transport = transport || list.transportFailed;
+    for (const TypeList& list : std::as_const(m_lists)) {
         malformed += list.malformed;
         QList<ServiceFund> funds;
         for (const QList<ServiceFund>& page : list.pages)
@@ -173,14 +171,53 @@ void RankingServiceSource::finishWhenAllArrived()
         lists.append(funds);
     }
     m_lists.clear();
-    if (!failures.isEmpty()) {
-        emit failed((transport ? ServerMissing : NoRankingData) + QLatin1Char('\n') + failures.join(QLatin1Char('\n')));
+    if (!failure.isEmpty()) {
+        emit failed(failure);
         return;
     }
     const QList<FundSummaryRow> rows = mergeServiceLists(lists);
     emit progressText(QStringLiteral("已从排行服务读到%1只基金").arg(rows.size()));
     if (malformed > 0)
         m_prompt.notice(QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有导入。").arg(malformed));
+    if (m_cancelled)
+        return;
     // The service lists no closed-end funds: an empty closed-end part replaces their old rows too.
     emit rowsRead(SummaryRows{rows, QList<FundSummaryRow>()});
+}
+
+QString RankingServiceSource::failureMessage() const
+{
+    const QList<ServiceFundType>& types = serviceFundTypes();
+    bool failed = false;
+    bool unreachable = true;
+    QString accessRefusal;
+    // Reasons in the order of the first list that gave each, with every list that gave it.
+    QStringList reasons;
+    QList<QStringList> listsOfReason;
+    for (qsizetype t = 0; t < m_lists.size(); ++t) {
+        const TypeList& list = m_lists.at(t);
+        if (list.failure.isEmpty())
+            continue;
+        failed = true;
+        unreachable = unreachable && list.unreachable;
+        if (list.accessRefused) {
+            accessRefusal = list.failure;
+            continue;
+        }
+        const qsizetype at = reasons.indexOf(list.failure);
+        if (at < 0) {
+            reasons.append(list.failure);
+            listsOfReason.append({types.at(t).label});
+        } else {
+            listsOfReason[at].append(types.at(t).label);
+        }
+    }
+    if (!failed)
+        return {};
+    QStringList lines{unreachable ? ServerMissing : NoRankingData};
+    if (!accessRefusal.isEmpty())
+        lines.append(accessRefusal);
+    for (qsizetype r = 0; r < reasons.size(); ++r)
+        lines.append(listsOfReason.at(r).join(QStringLiteral("、")) + QStringLiteral("：") + reasons.at(r));
+    return lines.join(QLatin1Char('\n'));
 }

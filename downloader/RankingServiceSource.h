@@ -21,7 +21,7 @@ class QFutureWatcher;
 // further pages are fetched as soon as its first page tells how many there are. The rows hold every
 // fund once, with the category of its first type, and no closed-end funds: the service lists none, so
 // what it reads replaces the whole summary. When any list fails, nothing is delivered and the message
-// names the type.
+// names the types with each reason once.
 class RankingServiceSource : public RankingSource
 {
     Q_OBJECT
@@ -56,7 +56,10 @@ private:
         int malformed = 0;
         // Why the list cannot be used; empty while it can.
         QString failure;
-        bool transportFailed = false;
+        // No server answered the request of this list.
+        bool unreachable = false;
+        // The service refused us outright; that is said once, not for every list.
+        bool accessRefused = false;
     };
 
     void fetch(int type, int page);
@@ -64,6 +67,7 @@ private:
     void read(Request* request, const ServiceListPage& page);
     void drop(Request* request);
     void finishWhenAllArrived();
+    QString failureMessage() const;
     void reportReceived();
     void stopRequests();
 
@@ -77,4 +81,6 @@ private:
     // Answers already read still count for the progress of the whole download.
     qint64 m_bytesOfDroppedRequests = 0;
     bool m_running = false;
+    // Set by cancel(); a notice's event loop may see the user close the window before the rows go out.
+    bool m_cancelled = false;
 };

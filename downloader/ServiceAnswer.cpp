@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
+
+// The service's code for a request it does not serve, such as one without its Referer.
+constexpr int AccessRefusedCode = -999;
 
 // The answer nests two levels; a deeper one is not the service's, and the bound keeps a hostile
 // answer from exhausting the stack of this recursive reader.
@@ -71,7 +75,13 @@ public:
             unexpected();
             return failed();
         }
-        if (!m_sawFunds)
+        if (!m_sawFunds && m_errorCode && *m_errorCode != 0) {
+            m_answer.accessRefused = *m_errorCode == AccessRefusedCode;
+            const QString said = m_errorText.isEmpty() ? QString() : QStringLiteral("：") + m_errorText;
+            m_answer.error = m_answer.accessRefused
+                                 ? QStringLiteral("排行服务拒绝访问（ErrCode %1%2）。").arg(*m_errorCode).arg(said)
+                                 : QStringLiteral("排行服务答复出错（ErrCode %1%2）。").arg(*m_errorCode).arg(said);
+        } else if (!m_sawFunds)
             m_answer.error = QStringLiteral("答复中没有基金列表（datas）。");
         else if (m_answer.funds.isEmpty())
             m_answer.error = QStringLiteral("答复中的基金列表（datas）是空的。");
@@ -329,6 +339,23 @@ private:
             m_answer.funds.clear();
             return readArray(depth + 1, &m_answer.funds);
         }
+        if (key == u"ErrCode") {
+            double code = 0;
+            skipBlanks();
+            if (atEnd() || !isNumberStart(m_text[m_at]))
+                return readValue(depth, nullptr, nullptr);
+            if (!readNumber(&code))
+                return false;
+            m_errorCode =
+                int(std::clamp(code, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+            return true;
+        }
+        if (key == u"Data") {
+            skipBlanks();
+            if (!atEnd() && (m_text[m_at] == QLatin1Char('"') || m_text[m_at] == QLatin1Char('\'')))
+                return readString(&m_errorText);
+            return readValue(depth, nullptr, nullptr);
+        }
         int* figure = key == u"allRecords"  ? &m_answer.allRecords
                       : key == u"pageIndex" ? &m_answer.pageIndex
                       : key == u"allPages"  ? &m_answer.allPages
@@ -350,6 +377,9 @@ private:
     QStringView m_text;
     qsizetype m_at = 0;
     bool m_sawFunds = false;
+    // What an answer refusing the request says, in place of the list.
+    std::optional<int> m_errorCode;
+    QString m_errorText;
     ServiceAnswer m_answer;
 };
 

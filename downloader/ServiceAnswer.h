@@ -17,6 +17,8 @@ struct ServiceAnswer {
     int allPages = 1;
     // Why the answer cannot be used; empty when it was read whole and lists at least one fund.
     QString error;
+    // The service answered {ErrCode:-999,Data:"无访问权限"}: it refuses us, whatever list was asked for.
+    bool accessRefused = false;
 };
 
 // Reads the whole text; anything but one object literal, optionally assigned with "var name =" and

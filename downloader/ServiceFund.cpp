@@ -10,6 +10,8 @@ namespace {
 
 constexpr qsizetype RequiredFields = 16;
 constexpr qsizetype DateField = 3;
+// Real fund names stay under 40 characters; a longer one is a record gone wrong, not a name to store.
+constexpr qsizetype LongestName = 100;
 // A numeric character reference beyond this is no character.
 constexpr uint LastCodePoint = 0x10FFFF;
 
@@ -142,6 +144,8 @@ std::optional<ServiceFund> readServiceFund(QStringView record)
     fund.code = fields[0].toString();
     const QStringView name = record.sliced(fields[0].size() + 1, fields[1 + shift].end() - fields[1].begin());
     fund.name = decodeEntities(name).trimmed();
+    if (fund.name.size() > LongestName && fund.name.toUcs4().size() > LongestName)
+        return std::nullopt;
     const std::array<std::pair<qsizetype, double*>, 10> figures{{{4, &fund.unitValue},
                                                                  {7, &fund.week},
                                                                  {8, &fund.month},

@@ -26,7 +26,8 @@ struct ServiceFund {
 };
 
 // The fund of one record; nullopt when the record is not one: fewer than 16 fields, a code that is
-// not all digits, or a figure that is neither empty nor a decimal number. A name holding commas is
+// not all digits, a name longer than 100 characters, or a figure that is neither empty nor a decimal
+// number. A name holding commas is
 // read whole, found by the date field behind the pinyin abbreviation; HTML entities in the name are
 // read as the characters they stand for.
 std::optional<ServiceFund> readServiceFund(QStringView record);

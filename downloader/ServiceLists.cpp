@@ -20,7 +20,13 @@ QByteArray charsetOf(const QByteArray& contentType)
     return charset.trimmed().replace('"', "");
 }
 
-QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
+struct DecodedAnswer {
+    QString text;
+    // Why the bytes are not text in the declared charset; empty when they are.
+    QString error;
+};
+
+DecodedAnswer decodeAnswer(const QByteArray& body, const QByteArray& contentType)
 {
     const QByteArray charset = charsetOf(contentType);
     // GB2312 and GBK declarations routinely cover GB18030 characters; reading them as GB18030 loses nothing.
@@ -28,7 +34,14 @@ QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
     QStringDecoder decoder(chinese ? "GB18030" : charset.constData());
     if (charset.isEmpty() || !decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
-    return decoder.decode(body);
+    DecodedAnswer decoded{decoder.decode(body), QString()};
+    // Replacement characters would be stored as the funds' names: a GBK body behind a UTF-8 header reads
+    // as nothing but them.
+    if (decoder.hasError()) {
+        decoded.error =
+            QStringLiteral("答复的文字不是它声明的 %1 编码，读出来会是乱码。").arg(QString::fromLatin1(decoder.name()));
+    }
+    return decoded;
 }
 
 FundSummaryRow summaryRowOf(const ServiceFund& fund, int category)
@@ -56,9 +69,15 @@ FundSummaryRow summaryRowOf(const ServiceFund& fund, int category)
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType)
 {
     ServiceListPage page;
-    const ServiceAnswer answer = readServiceAnswer(decodeAnswer(body, contentType));
+    const DecodedAnswer decoded = decodeAnswer(body, contentType);
+    if (!decoded.error.isEmpty()) {
+        page.error = decoded.error;
+        return page;
+    }
+    const ServiceAnswer answer = readServiceAnswer(decoded.text);
     page.allPages = answer.allPages;
     page.error = answer.error;
+    page.accessRefused = answer.accessRefused;
     page.funds.reserve(answer.funds.size());
     for (const QString& record : answer.funds) {
         if (std::optional<ServiceFund> fund = readServiceFund(record))

@@ -10,15 +10,18 @@
 // What one page of a type's list brought.
 struct ServiceListPage {
     QList<ServiceFund> funds;
-    // Records that are no fund (too few fields, a figure that is no number); they are left out.
+    // Records that are no fund (too few fields, a figure that is no number, an overlong name); they are
+    // left out.
     int malformed = 0;
     int allPages = 1;
     // Why the page cannot be used; empty when it was read and lists at least one fund.
     QString error;
+    // The service refused the request itself rather than answering badly for this list.
+    bool accessRefused = false;
 };
 
 // Decodes the body by the charset the Content-Type names, UTF-8 when it names none, and reads its
-// funds.
+// funds. A body that is not text in that charset is refused whole, with the reason in error.
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType);
 
 // The summary rows of the open-end funds of every list, lists in the order of serviceFundTypes() and

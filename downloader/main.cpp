@@ -1,11 +1,11 @@
 #include "Desktop.h"
 #include "DownloaderWindow.h"
+#include "InstanceLock.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
 #include "StartToken.h"
 
 #include <QApplication>
-#include <QLockFile>
 
 int main(int argc, char** argv)
 {
@@ -18,14 +18,20 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     const Settings settings = Settings::fromEnvironment();
-    // A second copy ends at once; the lock of a copy that died is taken over.
-    QLockFile running(settings.downloaderLockPath());
-    running.setStaleLockTime(0);
-    if (!running.tryLock(0))
-        return 0;
     MessageBoxPrompt prompt(QStringLiteral("提示信息"));
     if (!prepareProgram(application, QStringLiteral("Dravenor"), prompt))
         return 1;
+    // A second copy ends at once; the lock of a copy that died is taken over.
+    InstanceLock running(settings.downloaderLockPath());
+    switch (running.acquire()) {
+    case InstanceLock::Outcome::Held:
+        break;
+    case InstanceLock::Outcome::AnotherCopyRuns:
+        return 0;
+    case InstanceLock::Outcome::NotWritable:
+        prompt.notice(running.refusal());
+        return 1;
+    }
     if (!prepareDatabase(settings, prompt))
         return 1;
     SystemDesktop desktop;

@@ -5,6 +5,72 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+// Whether the error means that no server was reached, as opposed to an answer that was unusable.
+bool isUnreachable(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Qt's error texts are English (and the server's reason phrase is whatever it sends); the user reads
+// Chinese.
+QString networkErrorText(QNetworkReply::NetworkError error, const QUrl& url)
+{
+    const QString server = url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("服务器 %1 拒绝连接。").arg(server);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器 %1。").arg(server);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("连接服务器 %1 超时。").arg(server);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("服务器 %1 没有答复就断开了连接。").arg(server);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("与服务器 %1 建立安全连接失败。").arg(server);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("网络暂时不通。");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("连接不上代理服务器。");
+    default:
+        return QStringLiteral("网络错误（Qt 错误代码 %1）。").arg(int(error));
+    }
+}
+
+} // namespace
+
+QString httpStatusText(int status)
+{
+    const QString answer = QStringLiteral("服务器答复 HTTP %1").arg(status);
+    switch (status) {
+    case 404:
+        return answer + QStringLiteral("：网页不存在");
+    case 502:
+        return answer + QStringLiteral("：网关错误");
+    case 503:
+        return answer + QStringLiteral("：服务暂时不可用");
+    default:
+        return answer;
+    }
+}
+
 PageFetcher::PageFetcher(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -70,14 +136,15 @@ void PageFetcher::complete(QNetworkReply* reply)
             QStringLiteral("网页超过 %1 MB，不像是%2。").arg(m_maximumBytes / (1024 * 1024)).arg(m_expectedContent);
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         page.error = QStringLiteral("下载超时：服务器 %1 秒内没有送来数据。").arg(m_timeoutMs / 1000);
+        // A server that sent its status line and then stalled did answer.
+        page.noServerAnswered = status == 0;
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
         page.error = QStringLiteral("网页地址反复转向，无法下载：%1").arg(reply->url().toString());
     } else if (status >= 400) {
-        page.error = QStringLiteral("服务器答复 HTTP %1：%2")
-                         .arg(status)
-                         .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        page.error = httpStatusText(status);
     } else if (reply->error() != QNetworkReply::NoError) {
-        page.error = reply->errorString();
+        page.error = networkErrorText(reply->error(), reply->url());
+        page.noServerAnswered = status == 0 && isUnreachable(reply->error());
     } else {
         page.body = reply->readAll();
         page.contentType = reply->rawHeader("Content-Type");

@@ -55,3 +55,6 @@ private:
     int m_requestNumber = 0;
     QString m_expectedContent = QStringLiteral("基金排行网页");
 };
+
+// "服务器答复 HTTP 404：网页不存在": the status in the user's words, never the server's reason phrase.
+QString httpStatusText(int status);

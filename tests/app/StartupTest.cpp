@@ -102,13 +102,16 @@ private slots:
     {
         QTest::addColumn<bool>("underAFile");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("folder under a regular file") << true << QString();
-        QTest::newRow("folder nobody may write") << false << QStringLiteral("/sys");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder under a regular file") << true << QString() << "路径中有一项是文件，不是文件夹";
+        // sysfs refuses new entries even to root, with EPERM.
+        QTest::newRow("folder nobody may write") << false << QStringLiteral("/sys") << "权限不够";
     }
     void unwritableLockFolderIsNamedWithTheReason()
     {
         QFETCH(bool, underAFile);
         QFETCH(QString, folder);
+        QFETCH(QString, reason);
         TestDatabase fixture;
         if (underAFile)
             folder = fixture.path();
@@ -125,7 +128,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0), QStringLiteral("程序文件夹不能写入，无法启动："));
         QCOMPARE(lines.at(1), folder);
-        QVERIFY(!lines.at(2).trimmed().isEmpty());
+        QCOMPARE(lines.at(2), reason);
         QVERIFY(!QFileInfo::exists(settings.fileInProgramFolder(QStringLiteral("quillmere.lock"))));
         QVERIFY(!topLevel(QStringLiteral("Form6")));
         QVERIFY(!topLevel(QStringLiteral("frmSplash")));

@@ -86,6 +86,20 @@ private slots:
         QCOMPARE(QDir(folder(QStringLiteral("installed"))).entryList(QDir::Files), QStringList{"jijindata.rdlc"});
         QCOMPARE(readFile(folder(QStringLiteral("installed")) + QStringLiteral("jijindata.rdlc")), "installed");
     }
+
+    // A folder that cannot be made is reported with the system's reason. Tests run as root, whom
+    // permissions do not stop, so the folder lies below a plain file (ENOTDIR).
+    void namesWhyTheWritableFolderCannotBeMade()
+    {
+        QTemporaryDir root;
+        QVERIFY(writeFile(root.filePath(QStringLiteral("plain")), "x"));
+        Settings settings;
+        settings.programFolder = root.filePath(QStringLiteral("plain/data/"));
+
+        QCOMPARE(prepareWritableFolder(settings),
+                 std::optional<QString>(QStringLiteral("无法建立数据文件夹：%1\n路径中有一项是文件，不是文件夹")
+                                            .arg(QDir::toNativeSeparators(settings.programFolder))));
+    }
 };
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -3,6 +3,7 @@
 #include "PreviousRun.h"
 #include "RankingPageSource.h"
 #include "RankingPages.h"
+#include "RankingSource.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
 
@@ -26,15 +27,12 @@ struct RunFixture {
         Settings settings = database.settings();
         settings.rankingBaseUrl = server;
         source = new RankingPageSource(settings, prompt);
-        run = std::make_unique<DownloadRun>(settings, prompt, source);
+        run = std::make_unique<DownloadRun>(settings, source);
         PreviousRun::store(database);
     }
 
     // Runs to the end; returns the total and the outcome.
-    std::pair<int, DownloadRun::Outcome> runToEnd()
-    {
-        return PreviousRun::runToEnd(*run);
-    }
+    std::pair<int, DownloadRun::Outcome> runToEnd() { return PreviousRun::runToEnd(*run); }
 
     QStringList codes() const
     {
@@ -53,6 +51,15 @@ struct RunFixture {
     ScriptedPrompt prompt;
     RankingPageSource* source = nullptr;
     std::unique_ptr<DownloadRun> run;
+};
+
+// A source that reads nothing by itself: the test delivers its rows when it wants.
+class HeldSource : public RankingSource
+{
+public:
+    void start() override {}
+    void cancel() override {}
+    QString name() const override { return QStringLiteral("排行网页"); }
 };
 
 } // namespace
@@ -105,23 +112,28 @@ private slots:
         QTest::addColumn<QByteArray>("response");
         QTest::addColumn<QString>("message");
         QTest::newRow("404") << LocalHttpServer::response(404, "Not Found", "<title>404</title>", "text/html")
-                             << "找不到服务器,请稍后再试!\n服务器答复 HTTP 404：Not Found";
+                             << "不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 404：网页不存在";
         QTest::newRow("500") << LocalHttpServer::response(500, "Internal Server Error", "oops")
-                             << "找不到服务器,请稍后再试!\n服务器答复 HTTP 500：Internal Server Error";
+                             << "不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 500";
         QTest::newRow("stalled") << QByteArray() << "找不到服务器,请稍后再试!\n下载超时：服务器 0 秒内没有送来数据。";
         QTest::newRow("oversized") << ok(RankingPages::openEndPage(200))
-                                   << "找不到服务器,请稍后再试!\n网页超过 0 MB，不像是基金排行网页。";
+                                   << "不能下载基金评级数据，请稍后再试！\n网页超过 0 MB，不像是基金排行网页。";
         QTest::newRow("redirect loop") << QByteArray(
                                               "HTTP/1.1 302 Found\r\nLocation: /r/cxo.php\r\nContent-Length: 0\r\n\r\n")
-                                       << "找不到服务器,请稍后再试!\n网页地址反复转向，无法下载";
+                                       << "不能下载基金评级数据，请稍后再试！\n网页地址反复转向，无法下载";
         QTest::newRow("truncated body")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n") +
                    RankingPages::openEndPage(40).left(3000)
-            << "找不到服务器,请稍后再试!\n";
+            << "不能下载基金评级数据，请稍后再试！\n";
         QTest::newRow("no ranking table")
             << ok(RankingPages::gbk("<html><body>系统维护</body></html>")) << "不能下载基金评级数据，请稍后再试！";
-        QTest::newRow("nested too deep") << ok("<title>x</title>" + QByteArray("<span>").repeated(600))
-                                         << "不能下载基金评级数据，请稍后再试！\n网页的标签嵌套超过 512 层，不像是基金排行网页。";
+        // Every name would read as replacement characters.
+        QTest::newRow("GBK behind a UTF-8 header")
+            << LocalHttpServer::response(200, "OK", RankingPages::openEndPage(40), "text/html; charset=utf-8")
+            << "不能下载基金评级数据，请稍后再试！\n网页声明是 UTF-8 编码，内容却不是，读出来会是乱码。";
+        QTest::newRow("nested too deep")
+            << ok("<title>x</title>" + QByteArray("<span>").repeated(600))
+            << "不能下载基金评级数据，请稍后再试！\n网页的标签嵌套超过 512 层，不像是基金排行网页。";
     }
     void failedPagesKeepThePreviousData()
     {
@@ -154,7 +166,8 @@ private slots:
         const auto [total, result] = fixture.runToEnd();
         QCOMPARE(result, DownloadRun::Outcome::Failed);
         QCOMPARE(fixture.prompt.shown.size(), 2);
-        QVERIFY(fixture.prompt.lastText().startsWith(QStringLiteral("找不到服务器,请稍后再试!\n")));
+        QCOMPARE(fixture.prompt.lastText(),
+                 QStringLiteral("找不到服务器,请稍后再试!\n服务器 127.0.0.1:%1 拒绝连接。").arg(closedPort.port()));
         QCOMPARE(fixture.codes(), QStringList({"000777", "500777"}));
     }
 
@@ -195,7 +208,8 @@ private slots:
             QCOMPARE(codes.count(code), 1);
         QCOMPARE(fixture.stamp() == PreviousStamp, outcome == DownloadRun::Outcome::Failed);
         QCOMPARE(fixture.run->closedEndUpdated(), false);
-        QCOMPARE(fixture.prompt.texts(), QStringList{"找不到服务器,请稍后再试!\n服务器答复 HTTP 404：Not Found"});
+        QCOMPARE(fixture.prompt.texts(),
+                 QStringList{"不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 404：网页不存在"});
     }
 
     void headingsTheUserClassifiedSurviveAFailedRun()
@@ -276,6 +290,34 @@ private slots:
         QVERIFY(!fixture.run->isRunning());
         QVERIFY(fixture.prompt.shown.isEmpty());
         QCOMPARE(fixture.stamp(), PreviousStamp);
+    }
+
+    // A source can still deliver from the event loop of a box that was open when the user closed the
+    // window: the cancelled run neither writes those rows nor finishes a second time.
+    void rowsArrivingAfterCancelAreNotWritten()
+    {
+        TestDatabase database;
+        PreviousRun::store(database);
+        auto* source = new HeldSource;
+        DownloadRun run(database.settings(), source);
+        QSignalSpy finished(&run, &DownloadRun::finished);
+        run.start();
+        run.cancel();
+        QCOMPARE(finished.size(), 1);
+
+        QList<FundSummaryRow> funds(20);
+        for (int i = 0; i < funds.size(); ++i)
+            funds[i].code = QStringLiteral("%1").arg(100001 + i);
+        emit source->rowsRead(SummaryRows{funds, QList<FundSummaryRow>()});
+        emit source->failed(QStringLiteral("晚到的失败"));
+        QTest::qWait(200);
+
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!run.isRunning());
+        QVERIFY(run.failureMessage().isEmpty());
+        QCOMPARE(database.query(QStringLiteral("select jijinshuju from banben")).value(0, 0).toString(),
+                 PreviousRun::Stamp);
+        QCOMPARE(database.query(QStringLiteral("select count(*) from newguizongb")).value(0, 0).toInt(), 2);
     }
 };
 

@@ -120,7 +120,8 @@ private slots:
         QCOMPARE(fixture.prompt.lastText(), QStringLiteral("基金评级汇总数据更新失败。"));
         QVERIFY(window.isVisible());
         QVERIFY(start->isEnabled());
-        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("下载完成"));
+        QCOMPARE(child<QLabel>(window, "Label1")->text(),
+                 QStringLiteral("基金评级汇总数据更新失败，原有的数据没有改变。"));
 
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(!start->isEnabled());
@@ -145,6 +146,64 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(!window.run()->isRunning());
         QVERIFY(fixture.prompt.shown.isEmpty());
+    }
+
+    // With the pages gone and the service failing too, one box says that the update failed and why both
+    // sources did, and Label1 says that the run failed.
+    void oneReportWhenPagesAndServiceFail()
+    {
+        LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
+        server.setResponder([](const QByteArray& target) {
+            return target.startsWith("/data/rankhandler.aspx?") ? LocalHttpServer::response(502, "Bad Gateway", "")
+                                                                : QByteArray();
+        });
+        WindowFixture fixture(server.url(), Settings::RankingSource::Auto);
+
+        QTRY_VERIFY(!fixture.window->run()->isRunning() && !fixture.prompt.shown.isEmpty());
+        QTest::qWait(100);
+
+        QCOMPARE(fixture.prompt.shown.size(), 1);
+        const QString report = fixture.prompt.lastText();
+        QVERIFY2(report.startsWith(QStringLiteral("基金评级汇总数据更新失败。\n排行网页和排行服务都不能使用。\n")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(
+                     QStringLiteral("排行网页：不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 404：网页不存在")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("服务器答复 HTTP 502：网关错误")), qPrintable(report));
+        QCOMPARE(child<QLabel>(*fixture.window, "Label1")->text(),
+                 QStringLiteral("基金评级汇总数据更新失败，原有的数据没有改变。"));
+    }
+
+    // Label1 wraps and the window makes room below it, so neither the longest progress texts nor a long
+    // fund name are cut off or run into the progress bar.
+    void progressTextIsNeverCutOff_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fallback") << QStringLiteral("排行网页无法使用，正在改从排行服务下载");
+        QTest::newRow("failed run") << QStringLiteral("基金评级汇总数据更新失败，原有的数据没有改变。");
+        QTest::newRow("longest fund name") << QStringLiteral("正在更新:") + QString(100, QChar(u'基'));
+        QTest::newRow("short") << QStringLiteral("正在下载");
+    }
+    void progressTextIsNeverCutOff()
+    {
+        QFETCH(QString, text);
+        LocalHttpServer stalled;
+        WindowFixture fixture(stalled.url());
+        DownloaderWindow& window = *fixture.window;
+        auto* label = child<QLabel>(window, "Label1");
+        const QSize formSize = window.size();
+
+        emit window.run()->progressText(text);
+
+        QCOMPARE(label->text(), text);
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+        QVERIFY(label->geometry().bottom() < child<QProgressBar>(window, "ProgressBar1")->geometry().top());
+        QVERIFY(label->geometry().bottom() < child<QPushButton>(window, "Command1")->geometry().top());
+        const QRect link = child<QLabel>(window, "Label6")->geometry();
+        QVERIFY(link.bottom() < window.height());
+        QCOMPARE(window.width(), formSize.width());
+        QVERIFY(window.height() >= formSize.height());
     }
 
     void linkOpensTheNewerDownloaderPage()

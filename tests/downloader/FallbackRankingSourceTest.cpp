@@ -39,7 +39,7 @@ struct FallbackFixture {
         source = new FallbackRankingSource(settings, prompt);
         source->pages()->setTransferTimeout(500);
         source->service()->setTransferTimeout(500);
-        run = std::make_unique<DownloadRun>(settings, prompt, source);
+        run = std::make_unique<DownloadRun>(settings, source);
     }
 
     DownloadRun::Outcome runToEnd() { return PreviousRun::runToEnd(*run).second; }
@@ -77,7 +77,8 @@ private slots:
         QTest::addColumn<int>("openEndFunds");
         QTest::addColumn<QStringList>("shown");
 
-        const QString closedEndMissing = QStringLiteral("找不到服务器,请稍后再试!\n服务器答复 HTTP 404：Not Found");
+        const QString closedEndMissing =
+            QStringLiteral("不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 404：网页不存在");
         QTest::newRow("pages not found") << QByteArray() << false << "排行服务" << 120 << QStringList();
         QTest::newRow("no ranking table") << html(RankingPages::gbk("<html><title>维护</title></html>")) << false
                                           << "排行服务" << 120 << QStringList();
@@ -117,20 +118,21 @@ private slots:
         QCOMPARE(notices, shown);
     }
 
-    // When the service fails as well, the user reads why the pages failed and then why the service did.
-    void bothFailingShowsBothReasons()
+    // When the service fails as well, the run has one message that says why the pages failed (both
+    // pages' identical reason once) and why the service did; nothing is shown on the way.
+    void bothFailingMakeOneReport()
     {
         FallbackFixture fixture;
         fixture.serviceResponse = LocalHttpServer::response(503, "Service Unavailable", "");
 
         QCOMPARE(fixture.runToEnd(), DownloadRun::Outcome::Failed);
 
-        const QStringList shown = fixture.prompt.texts();
-        QCOMPARE(shown.size(), 3);
-        QCOMPARE(shown.at(0), QStringLiteral("找不到服务器,请稍后再试!\n服务器答复 HTTP 404：Not Found"));
-        QCOMPARE(shown.at(1), shown.at(0));
-        QVERIFY2(shown.at(2).startsWith(QStringLiteral("找不到服务器,请稍后再试!\n股票型：服务器答复 HTTP 503")),
-                 qPrintable(shown.at(2)));
+        QCOMPARE(fixture.prompt.texts(), QStringList());
+        QCOMPARE(fixture.run->failureMessage(),
+                 QStringLiteral("排行网页和排行服务都不能使用。\n"
+                                "排行网页：不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 404：网页不存在\n"
+                                "排行服务：不能下载基金评级数据，请稍后再试！\n"
+                                "股票型、指数型、混合型、QDII、FOF、债券型：服务器答复 HTTP 503：服务暂时不可用"));
     }
 };
 

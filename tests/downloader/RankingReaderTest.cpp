@@ -126,8 +126,12 @@ private slots:
     {
         QTest::addColumn<FetchedPage>("page");
         QTest::addColumn<QString>("message");
-        QTest::newRow("fetch failed") << FetchedPage{{}, {}, QStringLiteral("Connection refused")}
-                                      << "找不到服务器,请稍后再试!\nConnection refused";
+        QTest::newRow("no server answered")
+            << FetchedPage{{}, {}, QStringLiteral("服务器 127.0.0.1:1 拒绝连接。"), true}
+            << "找不到服务器,请稍后再试!\n服务器 127.0.0.1:1 拒绝连接。";
+        QTest::newRow("server answered with an error")
+            << FetchedPage{{}, {}, QStringLiteral("服务器答复 HTTP 502：网关错误"), false}
+            << "不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 502：网关错误";
         QTest::newRow("error page title")
             << FetchedPage{RankingPages::gbk("<title>无法找到该页</title>"), {}, {}} << "找不到服务器,请稍后再试!";
         QTest::newRow("server not found title")

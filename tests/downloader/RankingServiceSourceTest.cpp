@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -57,7 +58,7 @@ struct ServiceFixture {
         source = new RankingServiceSource(settings, prompt);
         source->setTransferTimeout(500);
         source->setMaximumBytes(100000);
-        run = std::make_unique<DownloadRun>(settings, prompt, source);
+        run = std::make_unique<DownloadRun>(settings, source);
         PreviousRun::store(database);
     }
 
@@ -123,15 +124,15 @@ private slots:
 
         const QByteArray whole = ServiceAnswers::answerOf(2, 700001);
         QTest::newRow("HTTP error") << LocalHttpServer::response(500, "Internal Server Error", "oops")
-                                    << "找不到服务器,请稍后再试!\n混合型：服务器答复 HTTP 500：Internal Server Error";
+                                    << "不能下载基金评级数据，请稍后再试！\n混合型：服务器答复 HTTP 500";
         QTest::newRow("stall") << QByteArray("") << "找不到服务器,请稍后再试!\n混合型：下载超时";
         QTest::newRow("oversized") << ok("var rankData = {datas:[\"" + QByteArray(200000, 'x') + "\"]};")
-                                   << "找不到服务器,请稍后再试!\n混合型：网页超过";
+                                   << "不能下载基金评级数据，请稍后再试！\n混合型：网页超过";
         QTest::newRow("an HTML page") << ok("<html><body>系统繁忙</body></html>")
                                       << "不能下载基金评级数据，请稍后再试！\n混合型：答复不是预期的脚本";
         QTest::newRow("cut short") << ok(whole.left(whole.size() / 2))
                                    << "不能下载基金评级数据，请稍后再试！\n混合型：答复不完整";
-        QTest::newRow("datas missing") << ok("var rankData = {ErrCode:-999,Data:\"无访问权限\"};")
+        QTest::newRow("datas missing") << ok("var rankData = {allRecords:0};")
                                        << "不能下载基金评级数据，请稍后再试！\n混合型：答复中没有基金列表（datas）。";
         QTest::newRow("datas empty") << ok("var rankData = {datas:[],allRecords:0,allPages:0};")
                                      << "不能下载基金评级数据，请稍后再试！\n混合型：答复中的基金列表（datas）是空的。";
@@ -140,6 +141,10 @@ private slots:
             << "不能下载基金评级数据，请稍后再试！\n混合型：答复中的 2 条基金数据都不是预期的格式。";
         QTest::newRow("endless pages") << ok(ServiceAnswers::answer({ServiceAnswers::record(1)}, 1000000))
                                        << "不能下载基金评级数据，请稍后再试！\n混合型：答复说有 1000000 页";
+        // 300 funds in GBK behind a UTF-8 header: every name would be stored as replacement characters.
+        QTest::newRow("GBK behind a UTF-8 header")
+            << ok(QStringEncoder("GB18030").encode(QString::fromUtf8(ServiceAnswers::answerOf(300, 700001))))
+            << "不能下载基金评级数据，请稍后再试！\n混合型：答复的文字不是它声明的 UTF-8 编码，读出来会是乱码。";
     }
     void aFailingListKeepsThePreviousSummary()
     {
@@ -151,22 +156,58 @@ private slots:
 
         QCOMPARE(outcome, DownloadRun::Outcome::Failed);
         QCOMPARE(total, 0);
-        QCOMPARE(fixture.prompt.shown.size(), 1);
-        QVERIFY2(fixture.prompt.lastText().startsWith(message), qPrintable(fixture.prompt.lastText()));
+        // The run reports through its window, once.
+        QVERIFY(fixture.prompt.shown.isEmpty());
+        const QString failure = fixture.run->failureMessage();
+        QVERIFY2(failure.startsWith(message), qPrintable(failure));
         QCOMPARE(fixture.summary(), QList<QVariantList>({{"000777", QVariant(), 2LL}, {"500777", QVariant(), 1LL}}));
         QCOMPARE(fixture.stamp(), PreviousStamp);
     }
 
-    void everyListFailingNamesEveryType()
+    // Every list failing the same way: the headline says whether a server answered at all, the reason
+    // is in Chinese whatever the server's own phrase, and each reason is given once.
+    void namesWhatWentWrongInChinese_data()
     {
-        ServiceFixture fixture([](const QString&) { return LocalHttpServer::response(404, "Not Found", ""); });
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<bool>("serverGone");
+        QTest::addColumn<QString>("message");
+
+        const QString allTypes = QStringLiteral("股票型、指数型、混合型、QDII、FOF、债券型：");
+        const QString noServer = QStringLiteral("找不到服务器,请稍后再试!\n");
+        const QString noData = QStringLiteral("不能下载基金评级数据，请稍后再试！\n");
+        QTest::newRow("refused connection") << QByteArray() << true << noServer + allTypes + "服务器 %1 拒绝连接。";
+        QTest::newRow("404") << LocalHttpServer::response(404, "Not Found", "") << false
+                             << noData + allTypes + "服务器答复 HTTP 404：网页不存在";
+        QTest::newRow("502") << LocalHttpServer::response(502, "Bad Gateway", "") << false
+                             << noData + allTypes + "服务器答复 HTTP 502：网关错误";
+        QTest::newRow("503") << LocalHttpServer::response(503, "Service Unavailable", "") << false
+                             << noData + allTypes + "服务器答复 HTTP 503：服务暂时不可用";
+        QTest::newRow("418") << LocalHttpServer::response(418, "I'm a teapot", "") << false
+                             << noData + allTypes + "服务器答复 HTTP 418";
+        QTest::newRow("oversized") << ok(QByteArray(200000, ' ')) << false
+                                   << noData + allTypes + "网页超过 0 MB，不像是基金排行网页。";
+        QTest::newRow("malformed") << ok("var rankData = {datas:[") << false
+                                   << noData + allTypes + "答复不完整：在第 23 个字符处中断。";
+        QTest::newRow("ErrCode -999") << ok("var rankData = {ErrCode:-999,Data:\"无访问权限\"};") << false
+                                      << noData + "排行服务拒绝访问（ErrCode -999：无访问权限）。";
+    }
+    void namesWhatWentWrongInChinese()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(bool, serverGone);
+        QFETCH(QString, message);
+        QUrl base;
+        if (serverGone) {
+            LocalHttpServer gone;
+            base = gone.url();
+        }
+        ServiceFixture fixture([response](const QString&) { return response; }, base);
 
         const auto [total, outcome] = fixture.runToEnd();
 
         QCOMPARE(outcome, DownloadRun::Outcome::Failed);
-        const QString line = QStringLiteral("：服务器答复 HTTP 404：Not Found");
-        QCOMPARE(fixture.prompt.lastText(), "找不到服务器,请稍后再试!\n股票型" + line + "\n指数型" + line + "\n混合型" +
-                                                line + "\nQDII" + line + "\nFOF" + line + "\n债券型" + line);
+        const QString expected = serverGone ? message.arg(QStringLiteral("127.0.0.1:%1").arg(base.port())) : message;
+        QCOMPARE(fixture.run->failureMessage(), expected);
         QCOMPARE(fixture.stamp(), PreviousStamp);
         QCOMPARE(fixture.summary().size(), 2);
     }
@@ -184,9 +225,9 @@ private slots:
         const auto [total, outcome] = fixture.runToEnd();
 
         QCOMPARE(outcome, DownloadRun::Outcome::Failed);
-        QVERIFY2(fixture.prompt.lastText().startsWith(
-                     QStringLiteral("找不到服务器,请稍后再试!\n股票型：只能从 http 或 https 地址下载：file://")),
-                 qPrintable(fixture.prompt.lastText()));
+        QVERIFY2(fixture.run->failureMessage().startsWith(QStringLiteral(
+                     "不能下载基金评级数据，请稍后再试！\n股票型：只能从 http 或 https 地址下载：file://")),
+                 qPrintable(fixture.run->failureMessage()));
         QCOMPARE(fixture.stamp(), PreviousStamp);
     }
 };

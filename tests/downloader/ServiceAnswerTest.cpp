@@ -54,8 +54,12 @@ private slots:
         QTest::newRow("cut in a string") << whole.left(25) << "答复不完整：在第 25 个字符处中断。";
         QTest::newRow("cut after the list") << whole.left(37) << "答复不完整：在第 37 个字符处中断。";
         QTest::newRow("cut before the brace") << whole.left(whole.size() - 2) << "答复不完整";
-        QTest::newRow("no datas") << "var rankData = {ErrCode:-999,Data:\"无访问权限\"};"
+        QTest::newRow("no datas") << "var rankData = {allRecords:0,pageIndex:1};"
                                   << "答复中没有基金列表（datas）。";
+        QTest::newRow("access refused") << "var rankData = {ErrCode:-999,Data:\"无访问权限\"};"
+                                        << "排行服务拒绝访问（ErrCode -999：无访问权限）。";
+        QTest::newRow("another error code") << "var rankData = {ErrCode:-1};"
+                                            << "排行服务答复出错（ErrCode -1）。";
         QTest::newRow("datas empty") << "var rankData = {datas:[],allRecords:0,allPages:0};"
                                      << "答复中的基金列表（datas）是空的。";
         QTest::newRow("datas not a list") << "var r = {datas:\"1,a\"};"

@@ -32,6 +32,9 @@ private slots:
         const QList<double> tailFigures{1.052, -1.2, 0.8, 2.1, -3.4, 10.5, 11.25, 12.75, 4.2, 260.1};
         QTest::newRow("whole record") << "000001,晨光成长," + Tail << "000001"
                                       << "晨光成长" << tailFigures;
+        const QString longestName(100, QChar(u'基'));
+        QTest::newRow("name of 100 characters")
+            << "000001," + longestName + "," + Tail << "000001" << longestName << tailFigures;
         QTest::newRow("sixteen fields are enough")
             << "000001,晨光成长,PY,2026-12-11,1.0520,3.6020,-0.31,-1.20,0.80,2.10,-3.40,10.50,11.25,12.75,4.20,260.10"
             << "000001"
@@ -80,6 +83,7 @@ private slots:
         QTest::newRow("sign alone") << "000001,A,PY,2026-12-11,1,2,3,-,5,6,7,8,9,10,11,12";
         QTest::newRow("infinity") << "000001,A,PY,2026-12-11,inf,2,3,4,5,6,7,8,9,10,11,12";
         QTest::newRow("no date to find the name's end") << "000001,A,B,PY,x,1,2,3,4,5,6,7,8,9,10,11,12";
+        QTest::newRow("name of 101 characters") << "000001," + QString(101, QChar(u'基')) + "," + Tail;
         QTest::newRow("comma in the name, fields too few") << "000001,A,B,PY,2026-12-11,1,2,3,4,5,6,7,8,9,10,11";
     }
     void refusesARecordThatIsNoFund()

@@ -67,16 +67,53 @@ private slots:
         QCOMPARE(page.funds.first().name, name);
     }
 
+    // A GBK body behind a UTF-8 header (or behind none, which means UTF-8) would read as replacement
+    // characters and be stored as the funds' names: it is refused whole.
+    void refusesAnAnswerNotInItsDeclaredCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("utf-8 declared") << QByteArray("text/plain; charset=utf-8");
+        QTest::newRow("none declared") << QByteArray("text/plain");
+    }
+    void refusesAnAnswerNotInItsDeclaredCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        const QStringList records{ServiceAnswers::record(1), ServiceAnswers::record(2)};
+        const QByteArray gbk = QStringEncoder("GB18030").encode(QString::fromUtf8(ServiceAnswers::answer(records)));
+
+        const ServiceListPage page = readServiceListPage(gbk, contentType);
+
+        QCOMPARE(page.error, QStringLiteral("答复的文字不是它声明的 UTF-8 编码，读出来会是乱码。"));
+        QVERIFY(page.funds.isEmpty());
+        // The same answer in the charset it declares is read.
+        QCOMPARE(readServiceListPage(gbk, "text/plain; charset=GBK").funds.size(), 2);
+    }
+
+    // The service refusing us is told apart from an answer that is merely malformed.
+    void recognisesARefusalOfAccess()
+    {
+        const ServiceListPage refused =
+            readServiceListPage(QStringLiteral("var rankData = {ErrCode:-999,Data:\"无访问权限\"};").toUtf8(), {});
+        QVERIFY(refused.accessRefused);
+        QCOMPARE(refused.error, QStringLiteral("排行服务拒绝访问（ErrCode -999：无访问权限）。"));
+
+        const ServiceListPage other =
+            readServiceListPage(QStringLiteral("var rankData = {ErrCode:-1,Data:\"参数错误\"};").toUtf8(), {});
+        QVERIFY(!other.accessRefused);
+        QCOMPARE(other.error, QStringLiteral("排行服务答复出错（ErrCode -1：参数错误）。"));
+    }
+
     // Funds that are no funds are counted and left out; a list of nothing but those is refused.
     void countsRecordsThatAreNoFunds()
     {
         const ServiceListPage mixed =
             readServiceListPage(ServiceAnswers::answer({ServiceAnswers::record(1), "000002,短",
-                                                        ServiceAnswers::record(3), "000004,A,PY,,x,,,,,,,,,,,"}),
+                                                        ServiceAnswers::record(3), "000004,A,PY,,x,,,,,,,,,,,",
+                                                        "000005," + QString(101, QChar(u'长')) + ",PY,,1,,,,,,,,,,,"}),
                                 {});
         QVERIFY(mixed.error.isEmpty());
         QCOMPARE(mixed.funds.size(), 2);
-        QCOMPARE(mixed.malformed, 2);
+        QCOMPARE(mixed.malformed, 3);
 
         const ServiceListPage none = readServiceListPage(ServiceAnswers::answer({"000002,短", "x"}), {});
         QCOMPARE(none.error, QStringLiteral("答复中的 2 条基金数据都不是预期的格式。"));

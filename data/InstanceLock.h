@@ -3,8 +3,9 @@
 #include <QLockFile>
 #include <QString>
 
-// The lock that keeps a second copy of Quillmere from running: a lock file (in the program folder), held
-// as long as this object lives. A lock left behind by a copy that crashed is taken over.
+// The lock that keeps a second copy of a program (Quillmere, Dravenor) from running: a lock file in the
+// writable folder, held as long as this object lives. A lock left behind by a copy that crashed is
+// taken over.
 class InstanceLock
 {
 public:
@@ -13,7 +14,8 @@ public:
     explicit InstanceLock(const QString& lockFilePath);
 
     // Takes the lock. NotWritable when the lock file cannot be written at all (a read-only, full or
-    // missing folder): that is no second copy, and refusal() then names the folder and says why.
+    // forbidden folder): that is no second copy, and refusal() then names the folder and gives the
+    // system's reason.
     Outcome acquire();
     QString refusal() const { return m_refusal; }
 
