@@ -186,7 +186,7 @@ private slots:
         QTest::newRow("cut short") << LocalHttpServer::response(200, "OK", fixtureScript().left(900))
                                    << QStringLiteral("网站的答复不完整：净值数据 Data_netWorthTrend 中途断了。");
         QTest::newRow("unknown fund") << LocalHttpServer::response(404, "Not Found", "<html>404</html>")
-                                      << QStringLiteral("不能下载基金 000001 的净值：服务器答复 HTTP 404：Not Found");
+                                      << QStringLiteral("不能下载基金 000001 的净值：服务器答复 HTTP 404：网页不存在");
         QTest::newRow("no history") << LocalHttpServer::response(
                                            200, "OK", "var Data_netWorthTrend = [];var Data_ACWorthTrend = [];")
                                     << QStringLiteral("网站没有基金 000001 的净值数据。");
