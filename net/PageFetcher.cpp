@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Whether the error means that no server was reached, as opposed to an answer that was unusable.
@@ -52,6 +54,15 @@ QString networkErrorText(QNetworkReply::NetworkError error, const QUrl& url)
     default:
         return QStringLiteral("网络错误（Qt 错误代码 %1）。").arg(int(error));
     }
+}
+
+// A size cap as a reader takes it in: "16 MB", or "97 KB" below a megabyte (never "0 MB").
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 Megabyte = 1024 * 1024;
+    if (bytes >= Megabyte)
+        return QStringLiteral("%1 MB").arg(bytes / Megabyte);
+    return QStringLiteral("%1 KB").arg(std::max<qint64>(1, bytes / 1024));
 }
 
 } // namespace
@@ -132,8 +143,7 @@ void PageFetcher::complete(QNetworkReply* reply)
     FetchedPage page;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_tooBig) {
-        page.error =
-            QStringLiteral("网页超过 %1 MB，不像是%2。").arg(m_maximumBytes / (1024 * 1024)).arg(m_expectedContent);
+        page.error = QStringLiteral("网页超过 %1，不像是%2。").arg(sizeText(m_maximumBytes), m_expectedContent);
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         page.error = QStringLiteral("下载超时：服务器 %1 秒内没有送来数据。").arg(m_timeoutMs / 1000);
         // A server that sent its status line and then stalled did answer.

@@ -117,7 +117,7 @@ private slots:
                              << "不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 500";
         QTest::newRow("stalled") << QByteArray() << "找不到服务器,请稍后再试!\n下载超时：服务器 0 秒内没有送来数据。";
         QTest::newRow("oversized") << ok(RankingPages::openEndPage(200))
-                                   << "不能下载基金评级数据，请稍后再试！\n网页超过 0 MB，不像是基金排行网页。";
+                                   << "不能下载基金评级数据，请稍后再试！\n网页超过 19 KB，不像是基金排行网页。";
         QTest::newRow("redirect loop") << QByteArray(
                                               "HTTP/1.1 302 Found\r\nLocation: /r/cxo.php\r\nContent-Length: 0\r\n\r\n")
                                        << "不能下载基金评级数据，请稍后再试！\n网页地址反复转向，无法下载";

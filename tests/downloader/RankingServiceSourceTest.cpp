@@ -185,7 +185,7 @@ private slots:
         QTest::newRow("418") << LocalHttpServer::response(418, "I'm a teapot", "") << false
                              << noData + allTypes + "服务器答复 HTTP 418";
         QTest::newRow("oversized") << ok(QByteArray(200000, ' ')) << false
-                                   << noData + allTypes + "网页超过 0 MB，不像是基金排行网页。";
+                                   << noData + allTypes + "网页超过 97 KB，不像是基金排行网页。";
         QTest::newRow("malformed") << ok("var rankData = {datas:[") << false
                                    << noData + allTypes + "答复不完整：在第 23 个字符处中断。";
         QTest::newRow("ErrCode -999") << ok("var rankData = {ErrCode:-999,Data:\"无访问权限\"};") << false
