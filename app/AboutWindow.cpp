@@ -1,6 +1,7 @@
 #include "AboutWindow.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "Look.h"
 #include "WindowHost.h"
 
@@ -11,7 +12,7 @@
 AboutWindow::AboutWindow(AppContext& context, QWidget* parent) : QWidget(parent)
 {
     Q_UNUSED(context);
-    setObjectName(QStringLiteral("Form20"));
+    setObjectName(FormName::About);
     setWindowTitle(QStringLiteral("关于"));
     applyWindowBackColor(this);
     resize(twipsToPixels(5670), twipsToPixels(4125));

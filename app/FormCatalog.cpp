@@ -2,6 +2,7 @@
 
 #include "AboutWindow.h"
 #include "DailyQuotesWindow.h"
+#include "FormNames.h"
 #include "FormulaEditorWindow.h"
 #include "FundChartWindow.h"
 #include "FundInfoWindow.h"
@@ -25,16 +26,16 @@ FormFactory factory()
 FormCatalog quillmereForms()
 {
     return {
-        {QStringLiteral("Form2"), factory<WatchListWindow>()},
-        {QStringLiteral("Form5"), factory<PurchasesWindow>()},
-        {QStringLiteral("Form7"), factory<WeightedScreeningWindow>()},
-        {QStringLiteral("Form8"), factory<FormulaEditorWindow>()},
-        {QStringLiteral("Form10"), factory<Screening4433Window>()},
-        {QStringLiteral("Form14"), factory<DailyQuotesWindow>()},
-        {QStringLiteral("Form15"), factory<FundInfoWindow>()},
-        {QStringLiteral("Form17"), factory<OtherMethodsWindow>()},
-        {QStringLiteral("Form20"), factory<AboutWindow>()},
-        {HoldingsFormName, factory<HoldingsWindow>()},
-        {FundChartFormName, factory<FundChartWindow>()},
+        {FormName::WatchList, factory<WatchListWindow>()},
+        {FormName::Purchases, factory<PurchasesWindow>()},
+        {FormName::WeightedScreening, factory<WeightedScreeningWindow>()},
+        {FormName::FormulaEditor, factory<FormulaEditorWindow>()},
+        {FormName::Screening4433, factory<Screening4433Window>()},
+        {FormName::DailyQuotes, factory<DailyQuotesWindow>()},
+        {FormName::FundInfo, factory<FundInfoWindow>()},
+        {FormName::OtherMethods, factory<OtherMethodsWindow>()},
+        {FormName::About, factory<AboutWindow>()},
+        {FormName::Holdings, factory<HoldingsWindow>()},
+        {FormName::FundChart, factory<FundChartWindow>()},
     };
 }

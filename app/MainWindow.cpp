@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "FormNames.h"
 #include "ListWindow.h"
 #include "Look.h"
 #include "MaintenanceCommands.h"
@@ -37,10 +38,10 @@ MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session
     : QMainWindow(parent), m_context{std::move(settings), prompt, session, *this, desktop}, m_forms(std::move(forms)),
       m_workingArea(new QMdiArea(this))
 {
-    setObjectName(QStringLiteral("MDIForm1"));
+    setObjectName(FormName::MainWindow);
     setWindowTitle(QStringLiteral("Quillmere(v8.7)"));
     resize(twipsToPixels(14070), twipsToPixels(9900));
-    m_workingArea->setObjectName(QStringLiteral("Form1"));
+    m_workingArea->setObjectName(FormName::WorkingArea);
     m_workingArea->setBackground(palette().brush(QPalette::Dark));
     // Every working window keeps its own placement: the purchased funds, opened while the maximised
     // quotes window is active, keep their design size instead of being maximised too.
@@ -98,8 +99,8 @@ void MainWindow::buildMenus()
     QAction* helpFile = help->addAction(QStringLiteral("帮助"));
     helpFile->setObjectName(QStringLiteral("cchelp"));
     connect(helpFile, &QAction::triggered, this, &MainWindow::openHelp);
-    addFormEntry(help, QStringLiteral("关于"), QStringLiteral("ccguanyuer"), QStringLiteral("Form20"),
-                 openFresh(QStringLiteral("Form20")));
+    addFormEntry(help, QStringLiteral("关于"), QStringLiteral("ccguanyuer"), FormName::About,
+                 openFresh(FormName::About));
     QAction* newVersion = help->addAction(QStringLiteral("查看新版本"));
     newVersion->setObjectName(QStringLiteral("查看新版本"));
     connect(newVersion, &QAction::triggered, m_versionTimer, qOverload<>(&QTimer::start));
@@ -108,21 +109,21 @@ void MainWindow::buildMenus()
     spacer->setObjectName(QStringLiteral("jiange"));
     spacer->setEnabled(false);
 
-    addFormEntry(bar, QStringLiteral("当日行情"), QStringLiteral("当日行情"), QStringLiteral("Form14"),
-                 [this] { showForm(QStringLiteral("Form14")); });
-    addFormEntry(bar, QStringLiteral("加权筛选法"), QStringLiteral("ccjiaquan"), QStringLiteral("Form7"),
-                 openFresh(QStringLiteral("Form7")));
-    addFormEntry(bar, QStringLiteral("四四三三筛选法"), QStringLiteral("ccsisisansan"), QStringLiteral("Form10"),
-                 openFresh(QStringLiteral("Form10")));
-    addFormEntry(bar, QStringLiteral("其他筛选法"), QStringLiteral("其他筛选法"), QStringLiteral("Form17"),
-                 openFresh(QStringLiteral("Form17")));
+    addFormEntry(bar, QStringLiteral("当日行情"), QStringLiteral("当日行情"), FormName::DailyQuotes,
+                 [this] { showForm(FormName::DailyQuotes); });
+    addFormEntry(bar, QStringLiteral("加权筛选法"), QStringLiteral("ccjiaquan"), FormName::WeightedScreening,
+                 openFresh(FormName::WeightedScreening));
+    addFormEntry(bar, QStringLiteral("四四三三筛选法"), QStringLiteral("ccsisisansan"), FormName::Screening4433,
+                 openFresh(FormName::Screening4433));
+    addFormEntry(bar, QStringLiteral("其他筛选法"), QStringLiteral("其他筛选法"), FormName::OtherMethods,
+                 openFresh(FormName::OtherMethods));
     // The marker tells the purchased-funds window that it was opened from the menu, not from a pick.
-    addFormEntry(bar, QStringLiteral("已购基金管理"), QStringLiteral("ccyigouguan"), QStringLiteral("Form5"), [this] {
+    addFormEntry(bar, QStringLiteral("已购基金管理"), QStringLiteral("ccyigouguan"), FormName::Purchases, [this] {
         m_context.session.selectedCode = PurchasedFundsMarker;
-        openForm(QStringLiteral("Form5"));
+        openForm(FormName::Purchases);
     });
-    addFormEntry(bar, QStringLiteral("自选基金"), QStringLiteral("自选基金"), QStringLiteral("Form2"),
-                 openFresh(QStringLiteral("Form2")));
+    addFormEntry(bar, QStringLiteral("自选基金"), QStringLiteral("自选基金"), FormName::WatchList,
+                 openFresh(FormName::WatchList));
 
     // The tray icon's menu; never shown in the menu bar.
     m_trayMenu = new QMenu(QStringLiteral("mnuTray"), this);
@@ -157,8 +158,8 @@ void MainWindow::load()
     m_tray->install();
     if (!writeStartMarker(m_context.settings.fileInProgramFolder(QStringLiteral("read.ini"))))
         qWarning("read.ini in the program folder could not be written");
-    if (m_forms.contains(QStringLiteral("Form14")))
-        openForm(QStringLiteral("Form14"));
+    if (m_forms.contains(FormName::DailyQuotes))
+        openForm(FormName::DailyQuotes);
     m_versionTimer->start();
 }
 
@@ -166,9 +167,9 @@ WindowHost::Placement MainWindow::placementOf(const QString& form) const
 {
     // The about box is centred as well: placed where the working area puts the next window, it could open
     // partly outside what can be seen.
-    if (form == QLatin1String("Form5") || form == QLatin1String("Form20"))
+    if (form == FormName::Purchases || form == FormName::About)
         return Placement::NormalCentred;
-    if (form == QLatin1String("Form8"))
+    if (form == FormName::FormulaEditor)
         return Placement::Normal;
     return Placement::Maximised;
 }

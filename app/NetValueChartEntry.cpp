@@ -1,6 +1,7 @@
 #include "NetValueChartEntry.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FundChartWindow.h"
 #include "ResultGrid.h"
 
@@ -16,7 +17,7 @@ void addNetValueChartEntry(AppContext& context, QWidget* window)
         entry->setObjectName(QStringLiteral("kkjingzhizoushi"));
         markFundAction(entry);
         QObject::connect(entry, &QAction::triggered, grid,
-                         [&context] { context.host.openAnotherForm(FundChartFormName); });
+                         [&context] { context.host.openAnotherForm(FormName::FundChart); });
         grid->addGridAction(entry);
     }
 }

@@ -1,5 +1,6 @@
 #include "SplashWindow.h"
 
+#include "FormNames.h"
 #include "Look.h"
 
 #include <QKeyEvent>
@@ -41,7 +42,7 @@ QPixmap splashPicture(const QSize& size)
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_timer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("frmSplash"));
+    setObjectName(FormName::Splash);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twipsToPixels(7470), twipsToPixels(4665));
     auto* image = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "TipsWindow.h"
 
 #include "Database.h"
+#include "FormNames.h"
 #include "Look.h"
 #include "Prompt.h"
 #include "SkinWindow.h"
@@ -22,7 +23,7 @@ TipsWindow::TipsWindow(const Settings& settings, Prompt& prompt, QWidget* parent
       m_pageCount(new QLabel(this)), m_dontShowAgain(new QCheckBox(QStringLiteral("以后不要再显示"), this)),
       m_next(new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("下一条"), this))
 {
-    setObjectName(QStringLiteral("Form6"));
+    setObjectName(FormName::Tips);
     setWindowTitle(QStringLiteral("用法先知道"));
     setAttribute(Qt::WA_DeleteOnClose);
     applyWindowBackColor(this);

@@ -1,6 +1,7 @@
 #include "FundChartWindow.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FundHistoryLoader.h"
 #include "HoverChartView.h"
 #include "Look.h"
@@ -130,7 +131,7 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
       m_sharpe(namedLabel("sharpeValue", this)), m_categoryChart(emptyChart(QStringLiteral("阶段涨幅与同类四分位"))),
       m_standingCaption(namedLabel("standingCaption", this)), m_standingTable(standingTable(this))
 {
-    setObjectName(FundChartFormName);
+    setObjectName(FormName::FundChart);
     const QString name = context.session.selectedName.trimmed();
     setWindowTitle(QStringLiteral("净值走势 - %1 %2").arg(m_code, name).trimmed());
     applyWindowBackColor(this);

@@ -20,9 +20,6 @@ class QLineSeries;
 class QTableWidget;
 class QValueAxis;
 
-// The objectName of the chart window, the name the host opens it by.
-inline const QString FundChartFormName = QStringLiteral("FormJingzhi");
-
 // "净值走势": the unit and accumulated value of the fund picked last (SelectedCode) over a chosen range,
 // the risk and return figures of that range, and the fund's period rates against its category. It draws
 // the stored history at once and a fresh one when the download brings it; a failed download is named in

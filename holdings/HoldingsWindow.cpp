@@ -1,6 +1,7 @@
 #include "HoldingsWindow.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FundContextMenu.h"
 #include "GridExport.h"
 #include "Holdings.h"
@@ -15,7 +16,7 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)), m_menu(createFundContextMenu(context, this)),
       m_dataDate(new QLabel(this))
 {
-    setObjectName(HoldingsFormName);
+    setObjectName(FormName::Holdings);
     setWindowTitle(HoldingsCaption);
     applyWindowBackColor(this);
     resize(twipsToPixels(15000), twipsToPixels(7800));

@@ -1,6 +1,7 @@
 #include "AttentionLevelDialog.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "Look.h"
 #include "SkinWindow.h"
 #include "WatchList.h"
@@ -14,7 +15,7 @@
 AttentionLevelDialog::AttentionLevelDialog(AppContext& context, const QString& code, QWidget* parent)
     : QDialog(parent), m_context(context), m_code(code), m_level(new QComboBox(this))
 {
-    setObjectName(QStringLiteral("Form13"));
+    setObjectName(FormName::AttentionLevel);
     setWindowTitle(QStringLiteral("修改关注程度"));
     setAttribute(Qt::WA_DeleteOnClose);
     applyWindowBackColor(this);

@@ -1,6 +1,7 @@
 #include "FundListActions.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FundListAdder.h"
 
 namespace {
@@ -8,8 +9,6 @@ namespace {
 using Outcome = FundListAdder::Outcome;
 using Policy = FundListAdder::UnknownCodePolicy;
 
-const QString WatchListForm = QStringLiteral("Form2");
-const QString PurchasesForm = QStringLiteral("Form5");
 const QString NothingPicked = QStringLiteral("请选中基金");
 const QString AlreadyWatched = QStringLiteral("在自选列表中已存在!");
 const QString AlreadyPurchased = QStringLiteral("在购买列表中已存在!");
@@ -54,8 +53,8 @@ void announceAdd(const AppContext& context, const QString& listForm, const QStri
 // An open purchased-funds window lists the new record, as a newly opened one does, when it comes to the front.
 void showPurchasesWithNewRecord(const AppContext& context)
 {
-    context.host.reloadForm(PurchasesForm);
-    context.host.showForm(PurchasesForm);
+    context.host.reloadForm(FormName::Purchases);
+    context.host.showForm(FormName::Purchases);
 }
 
 } // namespace
@@ -71,7 +70,7 @@ void addPickedFundToWatchList(const AppContext& context, QDate today)
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        announceAdd(context, WatchListForm, PickedFundAdded);
+        announceAdd(context, FormName::WatchList, PickedFundAdded);
 }
 
 void addPickedFundToPurchases(const AppContext& context, QDate today)
@@ -98,7 +97,7 @@ void addCodeToWatchList(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        announceAdd(context, WatchListForm, TypedCodeWatched);
+        announceAdd(context, FormName::WatchList, TypedCodeWatched);
 }
 
 void addCodeToPurchases(const AppContext& context, const QString& code, QDate today)
@@ -111,5 +110,5 @@ void addCodeToPurchases(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
     else if (outcome == Outcome::Added)
-        announceAdd(context, PurchasesForm, TypedCodePurchased);
+        announceAdd(context, FormName::Purchases, TypedCodePurchased);
 }

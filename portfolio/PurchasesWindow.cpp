@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DropDownComboBox.h"
+#include "FormNames.h"
 #include "FundListActions.h"
 #include "FundProfileAction.h"
 #include "GridExport.h"
@@ -85,7 +86,7 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
       m_month(makeDateBox(QStringLiteral("Combo2"), 800, purchaseMonthList(), dateBoxTexts(today).month, this)),
       m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, dateBoxTexts(today).day, this))
 {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(FormName::Purchases);
     setWindowTitle(QStringLiteral("购买基金管理"));
     applyWindowBackColor(this);
     resize(twipsToPixels(11910), twipsToPixels(8085));
@@ -103,7 +104,7 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     m_menu->addSeparator();
     addItem("kkjiaguanzhu", QStringLiteral("加入自选基金"), [this] { addPickedFundToWatchList(m_context); });
     addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { reloadList(); });
-    addItem("kkchicang", HoldingsCaption, [this] { m_context.host.openForm(HoldingsFormName); });
+    addItem("kkchicang", HoldingsCaption, [this] { m_context.host.openForm(FormName::Holdings); });
 
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
@@ -153,7 +154,7 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
     auto* holdingsButton = new QPushButton(HoldingsCaption, this);
     holdingsButton->setObjectName(QStringLiteral("Command10"));
-    connect(holdingsButton, &QPushButton::clicked, this, [this] { m_context.host.openForm(HoldingsFormName); });
+    connect(holdingsButton, &QPushButton::clicked, this, [this] { m_context.host.openForm(FormName::Holdings); });
 
     auto* record = new QHBoxLayout;
     record->addWidget(makeLabel(QStringLiteral("基金代码"), this));

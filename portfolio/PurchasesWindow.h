@@ -14,8 +14,8 @@ class DropDownComboBox;
 class QLineEdit;
 class QMenu;
 
-// The window that values every purchase ("持仓收益"), opened by name: it lives in a library built after this one.
-inline const QString HoldingsFormName = QStringLiteral("FormHoldings");
+// The caption of the window that values every purchase, opened by name: it lives in a library built after
+// this one.
 inline const QString HoldingsCaption = QStringLiteral("持仓收益");
 
 // "购买基金管理" (Form5): the purchase records above, the profit calculator below. A record copied into

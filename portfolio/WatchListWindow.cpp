@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "AttentionLevelDialog.h"
+#include "FormNames.h"
 #include "FundListActions.h"
 #include "FundProfileAction.h"
 #include "GridExport.h"
@@ -17,7 +18,7 @@ WatchListWindow::WatchListWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
       m_menu(new QMenu(QStringLiteral("快捷菜单"), this))
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(FormName::WatchList);
     setWindowTitle(QStringLiteral("自选基金"));
     applyWindowBackColor(this);
 

@@ -1,6 +1,7 @@
 #include "FormulaEditorWindow.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FormulaStore.h"
 #include "Look.h"
 #include "ValueText.h"
@@ -63,7 +64,7 @@ QPushButton* namedButton(const char* objectName, const QString& caption, QWidget
 
 FormulaEditorWindow::FormulaEditorWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("Form8"));
+    setObjectName(FormName::FormulaEditor);
     setWindowTitle(QStringLiteral("加权筛选法--编辑筛选公式"));
     applyWindowBackColor(this);
     resize(twipsToPixels(6375), twipsToPixels(5430));

@@ -1,6 +1,7 @@
 #include "Screening4433Window.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FundContextMenu.h"
 #include "GridExport.h"
 #include "Look.h"
@@ -66,7 +67,7 @@ const QString ResultCaption = QStringLiteral("四四三三筛选法----本次筛
 
 Screening4433Window::Screening4433Window(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("Form10"));
+    setObjectName(FormName::Screening4433);
     setWindowTitle(QStringLiteral("四四三三筛选法"));
     applyWindowBackColor(this);
     buildControls();

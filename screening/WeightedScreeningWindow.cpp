@@ -1,6 +1,7 @@
 #include "WeightedScreeningWindow.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 #include "FormulaStore.h"
 #include "FundContextMenu.h"
 #include "GridExport.h"
@@ -57,7 +58,7 @@ void fillScreeningGrid(ResultGrid* grid, const QueryResult& rows, const QString&
 WeightedScreeningWindow::WeightedScreeningWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("Form7"));
+    setObjectName(FormName::WeightedScreening);
     setWindowTitle(QStringLiteral("加权筛选法"));
     applyWindowBackColor(this);
     buildControls();
@@ -82,7 +83,7 @@ void WeightedScreeningWindow::buildControls()
     auto* run = screeningButton("Command2", QStyle::SP_MediaPlay, QStringLiteral("开始筛选"), this);
     connect(run, &QPushButton::clicked, this, &WeightedScreeningWindow::runScreening);
     auto* edit = screeningButton("Command1", QStyle::SP_FileDialogDetailedView, QStringLiteral("编辑筛选公式"), this);
-    connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(QStringLiteral("Form8")); });
+    connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(FormName::FormulaEditor); });
 
     m_dataDate = namedLabel("Label17", QStringLiteral("最新评级日期"), LabelOrange, this);
     m_period = namedLabel("Label3", QStringLiteral("两年"), Qt::red, this);

@@ -1,6 +1,7 @@
 #include "FundProfileAction.h"
 
 #include "AppContext.h"
+#include "FormNames.h"
 
 QString fundProfileUrl(const QString& urlTemplate, const QString& code)
 {
@@ -21,5 +22,5 @@ void viewFundProfile(const AppContext& context)
     context.session.pendingInfoUrl =
         fundProfileUrl(settings->value(0, QStringLiteral("gaikuangurl")).toString(), context.session.selectedCode);
     db->close();
-    context.host.showForm(QStringLiteral("Form15"));
+    context.host.showForm(FormName::FundInfo);
 }

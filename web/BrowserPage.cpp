@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
+#include "FormNames.h"
 #include "FundInfoWindow.h"
 #include "WebProfile.h"
 
@@ -41,7 +42,7 @@ QWebEnginePage* BrowserPage::createWindow(WebWindowType type)
     // The new window shows the page that asked for it; an address left pending by the view-profile
     // action stays pending for the next fund information window instead of being spent here.
     const QString pending = std::exchange(m_context.session.pendingInfoUrl, QString());
-    auto* window = qobject_cast<FundInfoWindow*>(m_context.host.openAnotherForm(QStringLiteral("Form15")));
+    auto* window = qobject_cast<FundInfoWindow*>(m_context.host.openAnotherForm(FormName::FundInfo));
     m_context.session.pendingInfoUrl = pending;
     return window ? window->browser()->page() : nullptr;
 }

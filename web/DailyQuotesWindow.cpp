@@ -4,6 +4,7 @@
 #include "BrowserPage.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
+#include "FormNames.h"
 #include "FundListActions.h"
 #include "Look.h"
 #include "PageBridge.h"
@@ -39,7 +40,7 @@ DailyQuotesWindow::DailyQuotesWindow(AppContext& context, QWidget* parent)
       m_addToPurchases(new QPushButton(QStringLiteral("加入已购"), this)), m_suggestions(new QListWidget(this)),
       m_layout(new QVBoxLayout(this)), m_bridge(new PageBridge(this))
 {
-    setObjectName(QStringLiteral("Form14"));
+    setObjectName(FormName::DailyQuotes);
     setWindowTitle(QStringLiteral("基金当日行情"));
     applyWindowBackColor(this);
     m_findLabel->setObjectName(QStringLiteral("Label1"));

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
+#include "FormNames.h"
 #include "Look.h"
 #include "PageSettings.h"
 
@@ -13,8 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 // An address of 2 characters or fewer is what an empty or unusable profile template leaves.
 constexpr int ShortestPendingAddress = 3;
@@ -39,7 +39,7 @@ FundInfoWindow::FundInfoWindow(AppContext& context, QWidget* parent)
       m_go(pictureButton(this, QStringLiteral("Command1"), QStyle::SP_DialogApplyButton, QStringLiteral("转到"))),
       m_browser(new BrowserView(context, this))
 {
-    setObjectName(QStringLiteral("Form15"));
+    setObjectName(FormName::FundInfo);
     setWindowTitle(QStringLiteral("基金信息"));
     applyWindowBackColor(this);
     m_address->setObjectName(QStringLiteral("Text1"));

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
+#include "FormNames.h"
 #include "Look.h"
 #include "ScreeningMethods.h"
 
@@ -17,7 +18,7 @@ OtherMethodsWindow::OtherMethodsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_label(new QLabel(QStringLiteral("请选择其他筛选法"), this)),
       m_methods(new QComboBox(this)), m_show(new QPushButton(this)), m_browser(new BrowserView(context, this))
 {
-    setObjectName(QStringLiteral("Form17"));
+    setObjectName(FormName::OtherMethods);
     setWindowTitle(QStringLiteral("其他筛选法"));
     applyWindowBackColor(this);
     m_label->setObjectName(QStringLiteral("Label1"));

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "AboutWindow.h"
+#include "FormNames.h"
 #include "FundChartWindow.h"
 #include "FundListActions.h"
 #include "Look.h"
@@ -242,8 +243,8 @@ private slots:
         entry->trigger();
         menu->hide();
 
-        QTRY_VERIFY(!main.windowsNamed(FundChartFormName).isEmpty());
-        auto* chart = main.windowsNamed(FundChartFormName).constFirst();
+        QTRY_VERIFY(!main.windowsNamed(FormName::FundChart).isEmpty());
+        auto* chart = main.windowsNamed(FormName::FundChart).constFirst();
         QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("fundLabel"))->text(), QStringLiteral("000001  华夏成长"));
     }
 
