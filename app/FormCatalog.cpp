@@ -18,7 +18,14 @@ namespace {
 template <typename Window>
 FormFactory factory()
 {
-    return [](AppContext& context) -> QWidget* { return new Window(context); };
+    return [](AppContext& context, const FundRef&) -> QWidget* { return new Window(context); };
+}
+
+// A window that shows the fund it is opened for.
+template <typename Window>
+FormFactory fundFactory()
+{
+    return [](AppContext& context, const FundRef& fund) -> QWidget* { return new Window(context, fund); };
 }
 
 } // namespace
@@ -27,7 +34,7 @@ FormCatalog quillmereForms()
 {
     return {
         {FormName::WatchList, factory<WatchListWindow>()},
-        {FormName::Purchases, factory<PurchasesWindow>()},
+        {FormName::Purchases, fundFactory<PurchasesWindow>()},
         {FormName::WeightedScreening, factory<WeightedScreeningWindow>()},
         {FormName::FormulaEditor, factory<FormulaEditorWindow>()},
         {FormName::Screening4433, factory<Screening4433Window>()},
@@ -36,6 +43,6 @@ FormCatalog quillmereForms()
         {FormName::OtherMethods, factory<OtherMethodsWindow>()},
         {FormName::About, factory<AboutWindow>()},
         {FormName::Holdings, factory<HoldingsWindow>()},
-        {FormName::FundChart, factory<FundChartWindow>()},
+        {FormName::FundChart, fundFactory<FundChartWindow>()},
     };
 }

@@ -4,7 +4,6 @@
 #include "ListWindow.h"
 #include "Look.h"
 #include "MaintenanceCommands.h"
-#include "NetValueChartEntry.h"
 #include "SkinWindow.h"
 #include "StartMarker.h"
 #include "TrayIcon.h"
@@ -30,7 +29,7 @@ const QString SpacerCaption = QString(17, QLatin1Char(' '));
 
 std::function<void()> MainWindow::openFresh(const QString& form)
 {
-    return [this, form] { openForm(form); };
+    return [this, form] { openForm(form, NoFund); };
 }
 
 MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session, Desktop& desktop, FormCatalog forms,
@@ -110,18 +109,16 @@ void MainWindow::buildMenus()
     spacer->setEnabled(false);
 
     addFormEntry(bar, QStringLiteral("当日行情"), QStringLiteral("当日行情"), FormName::DailyQuotes,
-                 [this] { showForm(FormName::DailyQuotes); });
+                 [this] { showForm(FormName::DailyQuotes, NoFund); });
     addFormEntry(bar, QStringLiteral("加权筛选法"), QStringLiteral("ccjiaquan"), FormName::WeightedScreening,
                  openFresh(FormName::WeightedScreening));
     addFormEntry(bar, QStringLiteral("四四三三筛选法"), QStringLiteral("ccsisisansan"), FormName::Screening4433,
                  openFresh(FormName::Screening4433));
     addFormEntry(bar, QStringLiteral("其他筛选法"), QStringLiteral("其他筛选法"), FormName::OtherMethods,
                  openFresh(FormName::OtherMethods));
-    // The marker tells the purchased-funds window that it was opened from the menu, not from a pick.
-    addFormEntry(bar, QStringLiteral("已购基金管理"), QStringLiteral("ccyigouguan"), FormName::Purchases, [this] {
-        m_context.session.selectedCode = PurchasedFundsMarker;
-        openForm(FormName::Purchases);
-    });
+    // Opened from the menu, the purchased funds are opened for no fund.
+    addFormEntry(bar, QStringLiteral("已购基金管理"), QStringLiteral("ccyigouguan"), FormName::Purchases,
+                 openFresh(FormName::Purchases));
     addFormEntry(bar, QStringLiteral("自选基金"), QStringLiteral("自选基金"), FormName::WatchList,
                  openFresh(FormName::WatchList));
 
@@ -159,7 +156,7 @@ void MainWindow::load()
     if (!writeStartMarker(m_context.settings.fileInProgramFolder(QStringLiteral("read.ini"))))
         qWarning("read.ini in the program folder could not be written");
     if (m_forms.contains(FormName::DailyQuotes))
-        openForm(FormName::DailyQuotes);
+        openForm(FormName::DailyQuotes, NoFund);
     m_versionTimer->start();
 }
 
@@ -177,7 +174,6 @@ WindowHost::Placement MainWindow::placementOf(const QString& form) const
 void MainWindow::hostWindow(QWidget* window, Placement placement)
 {
     SkinWindow(window, m_context.settings.readOnlyFolder());
-    addNetValueChartEntry(m_context, window);
     const QSize designSize = window->size();
     QMdiSubWindow* subWindow = m_workingArea->addSubWindow(window);
     subWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -226,17 +222,17 @@ void MainWindow::closeFormByName(const QString& name)
         closeHostedWindow(window);
 }
 
-void MainWindow::openForm(const QString& name)
+void MainWindow::openForm(const QString& name, const FundRef& fund)
 {
     closeFormByName(name);
-    openAnotherForm(name);
+    openAnotherForm(name, fund);
 }
 
-void MainWindow::showForm(const QString& name)
+void MainWindow::showForm(const QString& name, const FundRef& fund)
 {
     const auto open = windowsNamed(name);
     if (open.isEmpty()) {
-        openAnotherForm(name);
+        openAnotherForm(name, fund);
         return;
     }
     QWidget* window = open.first();
@@ -249,21 +245,21 @@ void MainWindow::showForm(const QString& name)
     }
 }
 
-void MainWindow::reloadForm(const QString& name)
+void MainWindow::reloadForm(const QString& name, const FundRef& added)
 {
     const auto open = windowsNamed(name);
     for (QWidget* window : open) {
         if (auto* list = dynamic_cast<ListWindow*>(window))
-            list->reloadList();
+            list->showAdded(added);
     }
 }
 
-QWidget* MainWindow::openAnotherForm(const QString& name)
+QWidget* MainWindow::openAnotherForm(const QString& name, const FundRef& fund)
 {
     const auto factory = m_forms.constFind(name);
     if (factory == m_forms.constEnd())
         return nullptr;
-    QWidget* window = (*factory)(m_context);
+    QWidget* window = (*factory)(m_context, fund);
     hostWindow(window, placementOf(name));
     return window;
 }

@@ -37,10 +37,10 @@ public:
 
     void hostWindow(QWidget* window, Placement placement) override;
     void closeFormByName(const QString& name) override;
-    void openForm(const QString& name) override;
-    void showForm(const QString& name) override;
-    void reloadForm(const QString& name) override;
-    QWidget* openAnotherForm(const QString& name) override;
+    void openForm(const QString& name, const FundRef& fund) override;
+    void showForm(const QString& name, const FundRef& fund) override;
+    void reloadForm(const QString& name, const FundRef& added) override;
+    QWidget* openAnotherForm(const QString& name, const FundRef& fund) override;
 
     // Hosted working windows and top-level windows with that objectName.
     QList<QWidget*> windowsNamed(const QString& name) const;

@@ -121,8 +121,8 @@ QChart* emptyChart(const QString& title)
 
 } // namespace
 
-FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_code(context.session.selectedCode.trimmed()),
+FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidget* parent)
+    : QWidget(parent), m_context(context), m_code(fund.code.trimmed()),
       m_loader(new FundHistoryLoader(context.settings, this)), m_status(new QLabel(this)),
       m_valueChart(emptyChart(QStringLiteral("净值走势"))), m_unitSeries(new QLineSeries),
       m_accumulatedSeries(new QLineSeries), m_dateAxis(new QDateTimeAxis), m_valueAxis(new QValueAxis),
@@ -132,13 +132,13 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
       m_standingCaption(namedLabel("standingCaption", this)), m_standingTable(standingTable(this))
 {
     setObjectName(FormName::FundChart);
-    const QString name = context.session.selectedName.trimmed();
+    const QString name = fund.name.trimmed();
     setWindowTitle(QStringLiteral("净值走势 - %1 %2").arg(m_code, name).trimmed());
     applyWindowBackColor(this);
 
-    auto* fund = new QLabel(QStringLiteral("%1  %2").arg(m_code, name), this);
-    fund->setObjectName(QStringLiteral("fundLabel"));
-    setLabelColor(fund, LabelOrange);
+    auto* fundLabel = new QLabel(QStringLiteral("%1  %2").arg(m_code, name), this);
+    fundLabel->setObjectName(QStringLiteral("fundLabel"));
+    setLabelColor(fundLabel, LabelOrange);
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
     // A line of Chinese text from the start (its face may be taller than the window's own), so that the
@@ -149,7 +149,7 @@ FundChartWindow::FundChartWindow(AppContext& context, QWidget* parent)
 
     auto* ranges = new QButtonGroup(this);
     auto* rangeRow = new QHBoxLayout;
-    rangeRow->addWidget(fund);
+    rangeRow->addWidget(fundLabel);
     rangeRow->addStretch();
     for (size_t i = 0; i < RangeDesigns.size(); ++i) {
         auto* button = new QPushButton(QString::fromUtf16(RangeDesigns[i].caption), this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CategoryStanding.h"
+#include "FundRef.h"
 #include "HistoryFigures.h"
 #include "NetValueHistory.h"
 
@@ -20,7 +21,7 @@ class QLineSeries;
 class QTableWidget;
 class QValueAxis;
 
-// "净值走势": the unit and accumulated value of the fund picked last (SelectedCode) over a chosen range,
+// "净值走势": the unit and accumulated value of the fund it is opened for over a chosen range,
 // the risk and return figures of that range, and the fund's period rates against its category. It draws
 // the stored history at once and a fresh one when the download brings it; a failed download is named in
 // the window while the stored history stays drawn.
@@ -29,7 +30,7 @@ class FundChartWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit FundChartWindow(AppContext& context, QWidget* parent = nullptr);
+    FundChartWindow(AppContext& context, const FundRef& fund, QWidget* parent = nullptr);
 
     FundHistoryLoader* loader() const { return m_loader; }
     ChartRange range() const { return m_range; }

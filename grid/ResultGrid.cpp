@@ -1,7 +1,6 @@
 #include "ResultGrid.h"
 
 #include "Look.h"
-#include "SessionValues.h"
 #include "TableText.h"
 #include "ValueText.h"
 
@@ -73,9 +72,8 @@ void ResultGrid::fitColumnsToContents()
     }
 }
 
-void ResultGrid::setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu)
+void ResultGrid::setRowPick(PickColumns columns, QMenu* contextMenu)
 {
-    m_session = session;
     m_pickColumns = columns;
     m_contextMenu = contextMenu;
 }
@@ -194,15 +192,21 @@ void ResultGrid::pickRow(int gridRow, const QPoint& globalPosition)
         popUpContextMenu(globalPosition, false);
         return;
     }
-    if (m_session) {
-        if (m_pickColumns.code >= 0)
-            m_session->selectedCode = text(gridRow, m_pickColumns.code).trimmed();
-        if (m_pickColumns.name >= 0)
-            m_session->selectedName = text(gridRow, m_pickColumns.name).trimmed();
-        if (m_pickColumns.purchaseId >= 0)
-            m_session->selectedPurchaseId = qint64(leadingNumber(text(gridRow, m_pickColumns.purchaseId)));
-    }
+    pickFund(gridRow);
     popUpContextMenu(globalPosition, true);
+}
+
+void ResultGrid::pickFund(int gridRow)
+{
+    FundRef fund;
+    if (m_pickColumns.code >= 0)
+        fund.code = text(gridRow, m_pickColumns.code).trimmed();
+    if (m_pickColumns.name >= 0)
+        fund.name = text(gridRow, m_pickColumns.name).trimmed();
+    if (m_pickColumns.purchaseId >= 0)
+        fund.purchaseId = qint64(leadingNumber(text(gridRow, m_pickColumns.purchaseId)));
+    m_pickedFund = fund;
+    emit fundPicked(fund);
 }
 
 void ResultGrid::popUpContextMenu(const QPoint& globalPosition, bool rowNamesFund)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FundRef.h"
 #include "ResultModel.h"
 
 #include <QList>
@@ -9,14 +10,13 @@
 class Database;
 class QAction;
 class QMenu;
-struct SessionValues;
 
 // The sort direction a window's grids share: 0 before the first click, then 1 ascending, 2 descending.
 struct GridSortState {
     int paixu = 0;
 };
 
-// Which columns a right-click row pick stores into the session values; -1 stores nothing.
+// Which columns a right-click row pick reads the fund from; -1 reads nothing.
 struct PickColumns {
     int code = 1;
     int name = 2;
@@ -28,9 +28,9 @@ void markFundAction(QAction* action);
 
 // A result grid: header row, serial column, query columns. A left click anywhere flips the window's
 // sort direction; a click on the header row then sorts by the clicked column. A right click on a
-// data row selects it, stores the picked values and pops up the window's context menu followed by
-// the grid's own actions. A row without a fund code (a totals row, a row whose texts were cleared) is no
-// fund to act on: it keeps the last pick, and the menu leaves out the entries marked as fund actions.
+// data row selects it, picks the row's fund (fundPicked) and pops up the window's context menu followed
+// by the grid's own actions. A row without a fund code (a totals row, a row whose texts were cleared) is
+// no fund to act on: it keeps the last pick, and the menu leaves out the entries marked as fund actions.
 class ResultGrid : public QTableView
 {
     Q_OBJECT
@@ -51,7 +51,11 @@ public:
     // The width the column needs to show its header and its widest cell whole.
     int contentWidth(int column) const;
     void setSortState(GridSortState* state) { m_sortState = state; }
-    void setRowPick(SessionValues* session, PickColumns columns, QMenu* contextMenu);
+    void setRowPick(PickColumns columns, QMenu* contextMenu);
+    // The fund of the row last picked; empty before the first pick.
+    FundRef pickedFund() const { return m_pickedFund; }
+    // Picks the fund of a data row as a right click does, without a menu (a double-click that picks).
+    void pickFund(int gridRow);
     // Adds an entry that belongs to this grid rather than to its window: a right click on a data row
     // shows it after the window's context menu and a separator, or alone when the window has none.
     // The grid does not own the action; one destroyed before the grid simply drops out of the menu.
@@ -59,8 +63,6 @@ public:
     QList<QAction*> gridActions() const;
     // Makes the row current (0 clears the current row).
     void setCurrentGridRow(int gridRow);
-    // Whether a right click stores the picked row's fund code into the session values.
-    bool picksFundCode() const { return m_session && m_pickColumns.code >= 0; }
 
     // The header and every data row as shown: the shown texts in the current order, hidden columns left out.
     QList<QStringList> shownRows() const;
@@ -70,6 +72,8 @@ public:
 signals:
     // Any mouse button pressed over the grid; gridRow is the row under the pointer (0 for the header).
     void pressedOnRow(int gridRow);
+    // A right click picked the fund of a row, just before the context menu opens.
+    void fundPicked(const FundRef& fund);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,7 +91,7 @@ private:
     ResultModel* m_model;
     GridSortState m_ownSortState;
     GridSortState* m_sortState = &m_ownSortState;
-    SessionValues* m_session = nullptr;
+    FundRef m_pickedFund;
     PickColumns m_pickColumns;
     QMenu* m_contextMenu = nullptr;
     QList<QPointer<QAction>> m_gridActions;

@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "FormNames.h"
-#include "FundContextMenu.h"
+#include "FundMenu.h"
 #include "GridExport.h"
 #include "Holdings.h"
 #include "Look.h"
@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)), m_menu(createFundContextMenu(context, this)),
-      m_dataDate(new QLabel(this))
+    : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
+      m_menu(new FundMenu(context, ScreeningFundEntries, this)), m_dataDate(new QLabel(this))
 {
     setObjectName(FormName::Holdings);
     setWindowTitle(HoldingsCaption);
@@ -26,9 +26,11 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
 
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
-    m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
     m_grid->resultModel()->setColumnDecimals(HoldingsUnitValueColumn, 4);
+    m_menu->addWindowSeparator();
+    m_menu->addReopenEntry();
     addExportAction(m_grid, m_context.prompt);
+    m_menu->serve(m_grid);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_dataDate);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class FundMenu;
 class QLabel;
 class QMenu;
 struct AppContext;
@@ -26,7 +27,7 @@ private:
     AppContext& m_context;
     GridSortState m_sortState;
     ResultGrid* m_grid;
-    QMenu* m_menu;
+    FundMenu* m_menu;
     QLabel* m_dataDate;
 };
 

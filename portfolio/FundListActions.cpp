@@ -33,9 +33,9 @@ std::optional<Outcome> runAdd(const AppContext& context, QDate today, Add add)
 }
 
 // The code of the fund picked in a grid; nullopt, after telling the user, when nothing is picked.
-std::optional<QString> pickedCode(const AppContext& context)
+std::optional<QString> pickedCode(const AppContext& context, const FundRef& fund)
 {
-    const QString code = context.session.selectedCode.trimmed();
+    const QString code = fund.code.trimmed();
     if (code.isEmpty()) {
         context.prompt.notice(NothingPicked);
         return std::nullopt;
@@ -44,47 +44,47 @@ std::optional<QString> pickedCode(const AppContext& context)
 }
 
 // An open list window shows the new fund at once, not only after its next refresh.
-void announceAdd(const AppContext& context, const QString& listForm, const QString& message)
+void announceAdd(const AppContext& context, const QString& listForm, const FundRef& added, const QString& message)
 {
-    context.host.reloadForm(listForm);
+    context.host.reloadForm(listForm, added);
     context.prompt.notice(message);
 }
 
 // An open purchased-funds window lists the new record, as a newly opened one does, when it comes to the front.
-void showPurchasesWithNewRecord(const AppContext& context)
+void showPurchasesWithNewRecord(const AppContext& context, const FundRef& added)
 {
-    context.host.reloadForm(FormName::Purchases);
-    context.host.showForm(FormName::Purchases);
+    context.host.reloadForm(FormName::Purchases, added);
+    context.host.showForm(FormName::Purchases, added);
 }
 
 } // namespace
 
-void addPickedFundToWatchList(const AppContext& context, QDate today)
+void addToWatchList(const AppContext& context, const FundRef& fund, QDate today)
 {
-    const std::optional<QString> code = pickedCode(context);
+    const std::optional<QString> code = pickedCode(context, fund);
     if (!code)
         return;
-    const QString name = context.session.selectedName;
+    const QString name = fund.name;
     const auto outcome = runAdd(
         context, today, [&](FundListAdder& adder) { return adder.addToWatchList(*code, name, Policy::AddToSummary); });
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        announceAdd(context, FormName::WatchList, PickedFundAdded);
+        announceAdd(context, FormName::WatchList, FundRef{*code, name}, PickedFundAdded);
 }
 
-void addPickedFundToPurchases(const AppContext& context, QDate today)
+void addToPurchases(const AppContext& context, const FundRef& fund, QDate today)
 {
-    const std::optional<QString> code = pickedCode(context);
+    const std::optional<QString> code = pickedCode(context, fund);
     if (!code)
         return;
-    const QString name = context.session.selectedName;
+    const QString name = fund.name;
     const auto outcome = runAdd(
         context, today, [&](FundListAdder& adder) { return adder.addToPurchases(*code, name, Policy::AddToSummary); });
     if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
     else if (outcome == Outcome::Added)
-        showPurchasesWithNewRecord(context);
+        showPurchasesWithNewRecord(context, FundRef{*code, name});
 }
 
 void addCodeToWatchList(const AppContext& context, const QString& code, QDate today)
@@ -97,7 +97,7 @@ void addCodeToWatchList(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyWatched);
     else if (outcome == Outcome::Added)
-        announceAdd(context, FormName::WatchList, TypedCodeWatched);
+        announceAdd(context, FormName::WatchList, FundRef{trimmed}, TypedCodeWatched);
 }
 
 void addCodeToPurchases(const AppContext& context, const QString& code, QDate today)
@@ -110,5 +110,5 @@ void addCodeToPurchases(const AppContext& context, const QString& code, QDate to
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
     else if (outcome == Outcome::Added)
-        announceAdd(context, FormName::Purchases, TypedCodePurchased);
+        announceAdd(context, FormName::Purchases, FundRef{trimmed}, TypedCodePurchased);
 }

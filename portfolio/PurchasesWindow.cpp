@@ -3,8 +3,7 @@
 #include "AppContext.h"
 #include "DropDownComboBox.h"
 #include "FormNames.h"
-#include "FundListActions.h"
-#include "FundProfileAction.h"
+#include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
 #include "ProfitCalculator.h"
@@ -72,9 +71,11 @@ DropDownComboBox* makeDateBox(const QString& name, int widthTwips, const QString
 
 } // namespace
 
-PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* parent)
+PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, QDate today, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
-      m_menu(new QMenu(QStringLiteral("快捷菜单"), this)), m_amount(makeBox(QStringLiteral("Text1"), 1000, this)),
+      m_menu(new FundMenu(
+          context, {FundMenu::Entry::ViewProfile, FundMenu::Entry::Separator, FundMenu::Entry::AddToWatchList}, this)),
+      m_amount(makeBox(QStringLiteral("Text1"), 1000, this)),
       m_subscriptionFee(makeBox(QStringLiteral("Text2"), 1000, this)),
       m_buyValue(makeBox(QStringLiteral("Text3"), 1000, this)),
       m_sellValue(makeBox(QStringLiteral("Text4"), 1000, this)),
@@ -84,32 +85,37 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
       m_name(makeBox(QStringLiteral("Text9"), 1800, this)),
       m_year(makeDateBox(QStringLiteral("Combo1"), 1000, purchaseYearList(today), dateBoxTexts(today).year, this)),
       m_month(makeDateBox(QStringLiteral("Combo2"), 800, purchaseMonthList(), dateBoxTexts(today).month, this)),
-      m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, dateBoxTexts(today).day, this))
+      m_day(makeDateBox(QStringLiteral("Combo3"), 800, {}, dateBoxTexts(today).day, this)),
+      m_copiesFirstRecord(!openedFor.isEmpty())
 {
     setObjectName(FormName::Purchases);
     setWindowTitle(QStringLiteral("购买基金管理"));
     applyWindowBackColor(this);
     resize(twipsToPixels(11910), twipsToPixels(8085));
 
-    m_menu->setObjectName(QStringLiteral("kuaimenu"));
-    const auto addItem = [this](const char* name, const QString& caption, auto handler) {
-        QAction* action = m_menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler);
-    };
-    addItem("kkxianshi", QStringLiteral("显示于计算公式"), [this] { copySelectedIntoCalculator(); });
-    addItem("yigoushanchu", QStringLiteral("从已购基金删除"), [this] { removeSelected(); });
-    m_menu->addSeparator();
-    addItem("kkgaikuang", QStringLiteral("查看基金概况"), [this] { viewFundProfile(m_context); });
-    m_menu->addSeparator();
-    addItem("kkjiaguanzhu", QStringLiteral("加入自选基金"), [this] { addPickedFundToWatchList(m_context); });
-    addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { reloadList(); });
-    addItem("kkchicang", HoldingsCaption, [this] { m_context.host.openForm(FormName::Holdings); });
+    using Place = FundMenu::Place;
+    QAction* copyIn = m_menu->addWindowEntry("kkxianshi", QStringLiteral("显示于计算公式"), Place::BeforeFundEntries);
+    QAction* remove =
+        m_menu->addWindowEntry("yigoushanchu", QStringLiteral("从已购基金删除"), Place::BeforeFundEntries);
+    // Both act on the picked record: a row naming no fund must not act on an earlier pick.
+    markFundAction(copyIn);
+    markFundAction(remove);
+    connect(copyIn, &QAction::triggered, this, &PurchasesWindow::copySelectedIntoCalculator);
+    connect(remove, &QAction::triggered, this, &PurchasesWindow::removeSelected);
+    m_menu->addWindowSeparator(Place::BeforeFundEntries);
+    connect(m_menu->addWindowEntry("kkshuaxikj", QStringLiteral("刷新")), &QAction::triggered, this,
+            &PurchasesWindow::reloadList);
+    connect(m_menu->addWindowEntry("kkchicang", HoldingsCaption), &QAction::triggered, this,
+            [this] { m_context.host.openForm(FormName::Holdings, NoFund); });
 
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
-    m_grid->setRowPick(&m_context.session, PickColumns{3, 4, 1}, m_menu);
     addExportAction(m_grid, m_context.prompt);
+    m_menu->serve(m_grid, PickColumns{3, 4, 1});
+    connect(m_grid, &ResultGrid::fundPicked, this, [this](const FundRef& fund) {
+        m_selectedPurchaseId = fund.purchaseId;
+        m_copiesFirstRecord = true;
+    });
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { pickDoubleClickedRow(index.row() + 1); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
@@ -154,7 +160,8 @@ PurchasesWindow::PurchasesWindow(AppContext& context, QDate today, QWidget* pare
     connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
     auto* holdingsButton = new QPushButton(HoldingsCaption, this);
     holdingsButton->setObjectName(QStringLiteral("Command10"));
-    connect(holdingsButton, &QPushButton::clicked, this, [this] { m_context.host.openForm(FormName::Holdings); });
+    connect(holdingsButton, &QPushButton::clicked, this,
+            [this] { m_context.host.openForm(FormName::Holdings, NoFund); });
 
     auto* record = new QHBoxLayout;
     record->addWidget(makeLabel(QStringLiteral("基金代码"), this));
@@ -219,10 +226,17 @@ void PurchasesWindow::reloadList()
         m_grid->setColumnWidthTwips(8, 1200);
         m_grid->setColumnWidthTwips(9, 1200);
         m_grid->setCurrentGridRow(0);
-        m_context.session.selectedPurchaseId = qint64(leadingNumber(m_grid->text(1, 1)));
+        m_selectedPurchaseId = qint64(leadingNumber(m_grid->text(1, 1)));
     }
-    if (m_context.session.selectedCode != PurchasedFundsMarker)
+    if (m_copiesFirstRecord)
         copySelectedIntoCalculator();
+}
+
+void PurchasesWindow::showAdded(const FundRef& fund)
+{
+    if (!fund.isEmpty())
+        m_copiesFirstRecord = true;
+    reloadList();
 }
 
 CalculatorTexts PurchasesWindow::calculatorTexts() const
@@ -251,7 +265,7 @@ void PurchasesWindow::showInCalculator(const CalculatorTexts& texts)
 
 void PurchasesWindow::copySelectedIntoCalculator()
 {
-    const qint64 purchaseId = m_context.session.selectedPurchaseId;
+    const qint64 purchaseId = m_selectedPurchaseId;
     const auto texts = copyPurchaseIntoCalculator(calculatorTexts(), m_records, purchaseId);
     if (!texts)
         return;
@@ -262,8 +276,7 @@ void PurchasesWindow::copySelectedIntoCalculator()
 void PurchasesWindow::pickDoubleClickedRow(int gridRow)
 {
     m_grid->setCurrentGridRow(gridRow);
-    m_context.session.selectedCode = m_grid->text(gridRow, 3).trimmed();
-    m_context.session.selectedPurchaseId = qint64(leadingNumber(m_grid->text(gridRow, 1)));
+    m_grid->pickFund(gridRow);
     copySelectedIntoCalculator();
 }
 
@@ -324,7 +337,7 @@ void PurchasesWindow::removeSelected()
     if (!db)
         return;
     PurchaseBook book(*db);
-    if (!book.remove(m_context.session.selectedPurchaseId)) {
+    if (!book.remove(m_selectedPurchaseId)) {
         m_context.prompt.notice(book.errorString());
         return;
     }

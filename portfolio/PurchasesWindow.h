@@ -11,6 +11,7 @@
 
 struct AppContext;
 class DropDownComboBox;
+class FundMenu;
 class QLineEdit;
 class QMenu;
 
@@ -27,11 +28,17 @@ class PurchasesWindow : public QWidget, public ListWindow
     Q_OBJECT
 
 public:
-    explicit PurchasesWindow(AppContext& context, QDate today = QDate::currentDate(), QWidget* parent = nullptr);
+    // `openedFor`: the fund the window is opened for, NoFund when it is opened from the main menu.
+    PurchasesWindow(AppContext& context, const FundRef& openedFor, QDate today = QDate::currentDate(),
+                    QWidget* parent = nullptr);
 
-    // Re-reads the records; unless the window was opened from the main menu, copies the first listed
-    // record into the calculator.
-    void reloadList() override;
+    // Re-reads the records; unless the window was opened from the main menu and no fund has been picked
+    // or added since, copies the first listed record into the calculator.
+    void reloadList();
+    // A fund added to the purchases from elsewhere: the list is read again and its first record copied.
+    void showAdded(const FundRef& fund) override;
+    // The record the menu's commands act on: the row picked last, else the first listed record.
+    qint64 selectedPurchaseId() const { return m_selectedPurchaseId; }
 
 private:
     CalculatorTexts calculatorTexts() const;
@@ -48,7 +55,7 @@ private:
     AppContext& m_context;
     GridSortState m_sortState;
     ResultGrid* m_grid;
-    QMenu* m_menu;
+    FundMenu* m_menu;
     QLineEdit* m_amount;
     QLineEdit* m_subscriptionFee;
     QLineEdit* m_buyValue;
@@ -65,4 +72,8 @@ private:
     QueryResult m_records;
     // The record the calculator was last filled from; nullopt while it holds typed figures.
     std::optional<qint64> m_filledFrom;
+    qint64 m_selectedPurchaseId = 0;
+    // Whether a reload copies the first record into the calculator: not while the window opened from the
+    // menu has seen no fund picked or added.
+    bool m_copiesFirstRecord;
 };

@@ -3,8 +3,7 @@
 #include "AppContext.h"
 #include "AttentionLevelDialog.h"
 #include "FormNames.h"
-#include "FundListActions.h"
-#include "FundProfileAction.h"
+#include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
 #include "WatchList.h"
@@ -16,7 +15,7 @@
 
 WatchListWindow::WatchListWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
-      m_menu(new QMenu(QStringLiteral("快捷菜单"), this))
+      m_menu(new FundMenu(context, {FundMenu::Entry::ViewProfile, FundMenu::Entry::AddToPurchases}, this))
 {
     setObjectName(FormName::WatchList);
     setWindowTitle(QStringLiteral("自选基金"));
@@ -26,23 +25,24 @@ WatchListWindow::WatchListWindow(AppContext& context, QWidget* parent)
     hint->setObjectName(QStringLiteral("Label10"));
     setLabelColor(hint, LabelOrange);
 
-    m_menu->setObjectName(QStringLiteral("kuaimenu"));
-    const auto addItem = [this](const char* name, const QString& caption, auto handler) {
-        QAction* action = m_menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler);
-    };
-    addItem("kkxiuguanzhu", QStringLiteral("修改关注程度"), [this] { changeAttentionLevel(); });
-    addItem("kkshanguanzhu", QStringLiteral("从自选基金中删除"), [this] { removePickedFund(); });
-    addItem("kkgaikuang", QStringLiteral("查看基金概况"), [this] { viewFundProfile(m_context); });
-    addItem("kkjiaruyigou", QStringLiteral("加入已购基金"), [this] { addPickedFundToPurchases(m_context); });
-    m_menu->addSeparator();
-    addItem("kkshuaxikj", QStringLiteral("刷新"), [this] { refresh(); });
+    using Place = FundMenu::Place;
+    QAction* changeLevel =
+        m_menu->addWindowEntry("kkxiuguanzhu", QStringLiteral("修改关注程度"), Place::BeforeFundEntries);
+    QAction* remove =
+        m_menu->addWindowEntry("kkshanguanzhu", QStringLiteral("从自选基金中删除"), Place::BeforeFundEntries);
+    // Both act on the picked fund: a row naming none must not act on an earlier pick.
+    markFundAction(changeLevel);
+    markFundAction(remove);
+    connect(changeLevel, &QAction::triggered, this, &WatchListWindow::changeAttentionLevel);
+    connect(remove, &QAction::triggered, this, &WatchListWindow::removePickedFund);
+    m_menu->addWindowSeparator();
+    connect(m_menu->addWindowEntry("kkshuaxikj", QStringLiteral("刷新")), &QAction::triggered, this,
+            &WatchListWindow::refresh);
 
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
-    m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
     addExportAction(m_grid, m_context.prompt);
+    m_menu->serve(m_grid);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(hint, 0, 0, Qt::AlignRight);
@@ -82,7 +82,6 @@ void WatchListWindow::changeAttentionLevel()
         m_context.prompt.notice(QStringLiteral("请选中基金"));
         return;
     }
-    m_context.session.selectedCode = code;
     // A window of its own: a refresh replaces this window, and the open dialog must outlive it.
     auto* dialog = new AttentionLevelDialog(m_context, code);
     dialog->show();
@@ -94,7 +93,7 @@ void WatchListWindow::removePickedFund()
     if (!db)
         return;
     WatchList watchList(*db);
-    if (!watchList.remove(m_context.session.selectedCode)) {
+    if (!watchList.remove(m_menu->fund().code)) {
         m_context.prompt.notice(watchList.errorString());
         return;
     }
@@ -108,5 +107,5 @@ void WatchListWindow::refresh()
     // has returned.
     WindowHost& host = m_context.host;
     const QString name = objectName();
-    QTimer::singleShot(0, [&host, name] { host.openForm(name); });
+    QTimer::singleShot(0, [&host, name] { host.openForm(name, NoFund); });
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 struct AppContext;
+class FundMenu;
 class QMenu;
 
 // "自选基金" (Form2): every watched fund with its current figures. The context menu on a row changes the
@@ -19,7 +20,7 @@ public:
 
     // Re-reads the watch list and refills the grid.
     void setGridData();
-    void reloadList() override { setGridData(); }
+    void showAdded(const FundRef&) override { setGridData(); }
 
 private:
     void changeAttentionLevel();
@@ -29,5 +30,5 @@ private:
     AppContext& m_context;
     GridSortState m_sortState;
     ResultGrid* m_grid;
-    QMenu* m_menu;
+    FundMenu* m_menu;
 };

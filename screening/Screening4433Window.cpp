@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "FormNames.h"
-#include "FundContextMenu.h"
+#include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
 #include "ScreeningButton.h"
@@ -133,12 +133,14 @@ void Screening4433Window::buildControls()
     dateBar->addWidget(label16);
     dateBar->addWidget(m_dataDate);
 
-    m_menu = createFundContextMenu(m_context, this);
+    m_menu = new FundMenu(m_context, ScreeningFundEntries, this);
+    m_menu->addWindowSeparator();
+    m_menu->addReopenEntry();
     m_grid = new ResultGrid(this);
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
-    m_grid->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
     addExportAction(m_grid, m_context.prompt);
+    m_menu->serve(m_grid);
 
     auto* right = new QVBoxLayout;
     right->addLayout(dateBar);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Database;
+class FundMenu;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -49,7 +50,7 @@ private:
     std::array<QCheckBox*, Rule4433::CategoryCount> m_categoryTicks{};
     QLabel* m_dataDate = nullptr;
     ResultGrid* m_grid = nullptr;
-    QMenu* m_menu = nullptr;
+    FundMenu* m_menu = nullptr;
     QTimer* m_firstRun = nullptr;
     bool m_shown = false;
 };

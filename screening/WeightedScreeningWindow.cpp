@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "FormNames.h"
 #include "FormulaStore.h"
-#include "FundContextMenu.h"
+#include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
 #include "ScreeningButton.h"
@@ -83,7 +83,7 @@ void WeightedScreeningWindow::buildControls()
     auto* run = screeningButton("Command2", QStyle::SP_MediaPlay, QStringLiteral("开始筛选"), this);
     connect(run, &QPushButton::clicked, this, &WeightedScreeningWindow::runScreening);
     auto* edit = screeningButton("Command1", QStyle::SP_FileDialogDetailedView, QStringLiteral("编辑筛选公式"), this);
-    connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(FormName::FormulaEditor); });
+    connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(FormName::FormulaEditor, NoFund); });
 
     m_dataDate = namedLabel("Label17", QStringLiteral("最新评级日期"), LabelOrange, this);
     m_period = namedLabel("Label3", QStringLiteral("两年"), Qt::red, this);
@@ -92,17 +92,18 @@ void WeightedScreeningWindow::buildControls()
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text2"));
 
-    m_menu = createFundContextMenu(m_context, this);
+    m_menu = new FundMenu(m_context, ScreeningFundEntries, this);
+    m_menu->addWindowSeparator();
+    m_menu->addReopenEntry();
     m_ranking = namedGrid("MSHFlexGrid1", this);
     m_shortHistory = namedGrid("MSHFlexGrid2", this);
+    // Both grids pick the name too: adding a fund from the short-history grid would otherwise store the
+    // name of an earlier pick under this fund's code.
     for (ResultGrid* grid : {m_ranking, m_shortHistory}) {
         grid->setSortState(&m_sortState);
         addExportAction(grid, m_context.prompt);
+        m_menu->serve(grid);
     }
-    m_ranking->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
-    // The short-history grid picks the name too: adding a fund from it would otherwise store the
-    // name of an earlier pick under this fund's code.
-    m_shortHistory->setRowPick(&m_context.session, PickColumns{1, 2, -1}, m_menu);
     connect(m_ranking, &ResultGrid::pressedOnRow, this, &WeightedScreeningWindow::copyPressedRow);
 
     auto* topBar = new QHBoxLayout;

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class FundMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,5 +40,5 @@ private:
     QLineEdit* m_name = nullptr;
     ResultGrid* m_ranking = nullptr;
     ResultGrid* m_shortHistory = nullptr;
-    QMenu* m_menu = nullptr;
+    FundMenu* m_menu = nullptr;
 };

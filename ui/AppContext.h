@@ -9,8 +9,9 @@
 
 #include <optional>
 
-// What every window of Quillmere is given when it is built: settings, the prompt, the shared
-// session values, the host and the desktop. Owned by the application and outliving every window.
+// What every window of Quillmere is given when it is built: settings, the prompt, the session values
+// (the address the next fund information window loads), the host and the desktop. Owned by the
+// application and outliving every window.
 struct AppContext {
     Settings settings;
     Prompt& prompt;

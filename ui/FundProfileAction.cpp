@@ -9,7 +9,7 @@ QString fundProfileUrl(const QString& urlTemplate, const QString& code)
     return url.replace(QStringLiteral("{$jjdm$}"), code, Qt::CaseSensitive);
 }
 
-void viewFundProfile(const AppContext& context)
+void viewFundProfile(const AppContext& context, const FundRef& fund)
 {
     auto db = context.openDatabase();
     if (!db)
@@ -20,7 +20,7 @@ void viewFundProfile(const AppContext& context)
         return;
     }
     context.session.pendingInfoUrl =
-        fundProfileUrl(settings->value(0, QStringLiteral("gaikuangurl")).toString(), context.session.selectedCode);
+        fundProfileUrl(settings->value(0, QStringLiteral("gaikuangurl")).toString(), fund.code);
     db->close();
-    context.host.showForm(FormName::FundInfo);
+    context.host.showForm(FormName::FundInfo, NoFund);
 }

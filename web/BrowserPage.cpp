@@ -42,7 +42,7 @@ QWebEnginePage* BrowserPage::createWindow(WebWindowType type)
     // The new window shows the page that asked for it; an address left pending by the view-profile
     // action stays pending for the next fund information window instead of being spent here.
     const QString pending = std::exchange(m_context.session.pendingInfoUrl, QString());
-    auto* window = qobject_cast<FundInfoWindow*>(m_context.host.openAnotherForm(FormName::FundInfo));
+    auto* window = qobject_cast<FundInfoWindow*>(m_context.host.openAnotherForm(FormName::FundInfo, NoFund));
     m_context.session.pendingInfoUrl = pending;
     return window ? window->browser()->page() : nullptr;
 }

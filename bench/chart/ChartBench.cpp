@@ -1,6 +1,5 @@
 // The cost of the net-value chart: reading and storing a ten-year daily history and drawing the window's
 // chart with it, against only parsing the same text and drawing the same points in a bare chart view.
-#include "../../tests/screening/TestWindowHost.h"
 #include "AppContext.h"
 #include "FundChartWindow.h"
 #include "FundHistoryStore.h"
@@ -9,6 +8,7 @@
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
+#include "TestWindowHost.h"
 
 #include <QApplication>
 #include <QChart>
@@ -82,7 +82,8 @@ void ChartWindow(benchmark::State& state)
     fixture.exec(QStringLiteral("insert into newguizongb (code, name, yinianrate, leibie, fengbi) values (?,?,?,2,2)"),
                  {Code, QStringLiteral("测试成长混合"), 12.5});
     ScriptedPrompt prompt;
-    SessionValues session{Code, QStringLiteral("测试成长混合")};
+    SessionValues session;
+    const FundRef fund{Code, QStringLiteral("测试成长混合")};
     TestWindowHost host;
     RecordingDesktop desktop;
     AppContext context{fixture.settings(), prompt, session, host, desktop};
@@ -97,7 +98,7 @@ void ChartWindow(benchmark::State& state)
         FundHistoryStore(db).replace(Code, *history, QDateTime::currentDateTime());
         db.close();
         // The window draws the stored history, laid out once at its final size.
-        FundChartWindow window(context);
+        FundChartWindow window(context, fund);
         window.setRange(ChartRange::All);
         window.resize(WindowSize);
         window.show();

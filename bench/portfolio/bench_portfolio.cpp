@@ -13,8 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace
-{
+namespace {
 
 constexpr int FundCount = 30000;
 constexpr int ListedCount = 500;
@@ -24,10 +23,10 @@ class NoHost : public WindowHost
 public:
     void hostWindow(QWidget*, Placement) override {}
     void closeFormByName(const QString&) override {}
-    void openForm(const QString&) override {}
-    void showForm(const QString&) override {}
-    void reloadForm(const QString&) override {}
-    QWidget* openAnotherForm(const QString&) override { return nullptr; }
+    void openForm(const QString&, const FundRef&) override {}
+    void showForm(const QString&, const FundRef&) override {}
+    void reloadForm(const QString&, const FundRef&) override {}
+    QWidget* openAnotherForm(const QString&, const FundRef&) override { return nullptr; }
 };
 
 QString fundCode(int i)
@@ -90,9 +89,9 @@ BENCHMARK(BM_WatchListWindowLoad)->Unit(benchmark::kMillisecond);
 void BM_PurchasesWindowLoad(benchmark::State& state)
 {
     Context c;
-    c.session.selectedCode = QStringLiteral("000060");
+    const FundRef fund{QStringLiteral("000060")};
     for (auto _ : state) {
-        PurchasesWindow window(c.context);
+        PurchasesWindow window(c.context, fund);
         benchmark::DoNotOptimize(&window);
     }
 }

@@ -66,7 +66,8 @@ void startUp(benchmark::State& state, bool withQuotes)
                   {server.url(QStringLiteral("/fund.html")).toString()});
     FormCatalog forms;
     if (withQuotes)
-        forms.insert(QStringLiteral("Form14"), [](AppContext& context) { return new DailyQuotesWindow(context); });
+        forms.insert(QStringLiteral("Form14"),
+                     [](AppContext& context, const FundRef&) { return new DailyQuotesWindow(context); });
 
     for (auto _ : state) {
         ScriptedPrompt prompt;

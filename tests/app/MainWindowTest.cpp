@@ -19,15 +19,17 @@
 
 namespace {
 
-// A catalog of plain windows that count how often each name was built.
+// A catalog of plain windows that count how often each name was built and keep the code of the fund
+// each was opened for.
 FormCatalog countingCatalog(QHash<QString, int>& built, const QStringList& names)
 {
     FormCatalog catalog;
     for (const QString& name : names) {
-        catalog.insert(name, [&built, name](AppContext&) -> QWidget* {
+        catalog.insert(name, [&built, name](AppContext&, const FundRef& fund) -> QWidget* {
             auto* window = new QWidget;
             window->setObjectName(name);
             window->setProperty("instance", ++built[name]);
+            window->setProperty("fundCode", fund.code);
             return window;
         });
     }
@@ -111,10 +113,10 @@ private slots:
         QCOMPARE(built.value("Form14"), 1);
         QCOMPARE(main.workingArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("Form14"));
 
-        session.selectedCode = QStringLiteral("000001");
+        // The purchased funds of the menu are opened for no fund.
         trigger("ccyigouguan");
-        QCOMPARE(session.selectedCode, PurchasedFundsMarker);
         QTRY_COMPARE(hostedNames(main), (QStringList{"Form14", "Form5", "Form7"}));
+        QCOMPARE(main.windowsNamed("Form5").first()->property("fundCode").toString(), QString());
     }
 
     // Opened after other windows, the about box still opens whole, in the middle of the working area.
@@ -127,13 +129,13 @@ private slots:
         QHash<QString, int> built;
         FormCatalog catalog = countingCatalog(built, {"Form8"});
         catalog.insert(QStringLiteral("Form20"),
-                       [](AppContext& context) -> QWidget* { return new AboutWindow(context); });
+                       [](AppContext& context, const FundRef&) -> QWidget* { return new AboutWindow(context); });
         MainWindow main(fixture.settings(), prompt, session, desktop, catalog);
         main.resize(1000, 700);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         for (int i = 0; i < 6; ++i)
-            main.openAnotherForm(QStringLiteral("Form8"));
+            main.openAnotherForm(QStringLiteral("Form8"), NoFund);
         main.findChild<QAction*>(QStringLiteral("ccguanyuer"))->trigger();
 
         QTRY_VERIFY(!main.windowsNamed(QStringLiteral("Form20")).isEmpty());
@@ -158,9 +160,9 @@ private slots:
         QHash<QString, int> built;
         MainWindow main(fixture.settings(), prompt, session, desktop, countingCatalog(built, {"Form15", "Form1"}));
         main.show();
-        main.openAnotherForm("Form15");
-        main.openAnotherForm("Form15");
-        main.openAnotherForm("Form1");
+        main.openAnotherForm("Form15", NoFund);
+        main.openAnotherForm("Form15", NoFund);
+        main.openAnotherForm("Form1", NoFund);
         QWidget topLevel;
         topLevel.setObjectName(QStringLiteral("Form15"));
         topLevel.show();
@@ -171,7 +173,7 @@ private slots:
         main.closeFormByName(QStringLiteral("Form15"));
         QTRY_COMPARE(hostedNames(main), QStringList{"Form1"});
         QVERIFY(!topLevel.isVisible());
-        QVERIFY(main.openAnotherForm(QStringLiteral("Form99")) == nullptr);
+        QVERIFY(main.openAnotherForm(QStringLiteral("Form99"), NoFund) == nullptr);
     }
 
     // An add from a screening reaches the list windows that are already open, also when their list was
@@ -186,9 +188,9 @@ private slots:
         RecordingDesktop desktop;
         MainWindow main(fixture.settings(), prompt, session, desktop, quillmereForms());
         main.show();
-        main.openForm(QStringLiteral("Form2"));
-        session.selectedCode = PurchasedFundsMarker;
-        main.openForm(QStringLiteral("Form5"));
+        main.openForm(QStringLiteral("Form2"), NoFund);
+        // Opened from the menu: for no fund.
+        main.openForm(QStringLiteral("Form5"), NoFund);
         // Opened beside a maximised window, the purchased funds keep their design size.
         QMdiSubWindow* purchasesFrame = main.workingArea()->activeSubWindow();
         QVERIFY(!purchasesFrame->isMaximized());
@@ -199,11 +201,10 @@ private slots:
         QCOMPARE(grid("Form5")->text(1, 3), QString());
         QCOMPARE(grid("Form2")->text(1, 1), QString());
 
-        session.selectedCode = QStringLiteral("000001");
-        session.selectedName = QStringLiteral("华夏成长");
         AppContext screening{fixture.settings(), prompt, session, main, desktop};
-        addPickedFundToWatchList(screening);
-        addPickedFundToPurchases(screening);
+        const FundRef picked{QStringLiteral("000001"), QStringLiteral("华夏成长")};
+        addToWatchList(screening, picked);
+        addToPurchases(screening, picked);
 
         QCOMPARE(grid("Form2")->text(1, 1), QStringLiteral("000001"));
         QCOMPARE(grid("Form5")->text(1, 3), QStringLiteral("000001"));
@@ -227,7 +228,7 @@ private slots:
         RecordingDesktop desktop;
         MainWindow main(fixture.settings(), prompt, session, desktop, quillmereForms());
         main.show();
-        main.openForm(QStringLiteral("Form2"));
+        main.openForm(QStringLiteral("Form2"), NoFund);
         QWidget* watchList = main.windowsNamed(QStringLiteral("Form2")).value(0);
         QVERIFY(watchList);
         auto* grid = watchList->findChild<ResultGrid*>();

@@ -1,12 +1,12 @@
 #include "FundChartWindow.h"
 #include "../screening/FundFixture.h"
-#include "../screening/TestWindowHost.h"
 #include "AppContext.h"
 #include "FundHistoryStore.h"
 #include "HoverChartView.h"
 #include "LocalHttpServer.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
+#include "TestWindowHost.h"
 
 #include <QChart>
 #include <QDir>
@@ -31,14 +31,12 @@ QByteArray fixtureScript()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A chart window's surroundings: a program folder whose summary was downloaded just now, the fund
-// picked in a grid, and the site's stand-in on 127.0.0.1.
+// A chart window's surroundings: a program folder whose summary was downloaded just now, the fund the
+// window is opened for, and the site's stand-in on 127.0.0.1.
 struct ChartTestContext {
     ChartTestContext()
     {
         context.settings.serviceBaseUrl = server.url();
-        session.selectedCode = Code;
-        session.selectedName = QStringLiteral("测试成长混合");
         database.exec(QStringLiteral("update banben set jijinshuju=?"),
                       {QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
         QList<FixtureFund> funds;
@@ -54,6 +52,7 @@ struct ChartTestContext {
     LocalHttpServer server;
     ScriptedPrompt prompt;
     SessionValues session;
+    const FundRef fund{Code, QStringLiteral("测试成长混合")};
     TestWindowHost host;
     RecordingDesktop desktop;
     AppContext context{database.settings(), prompt, session, host, desktop};
@@ -101,7 +100,7 @@ private slots:
         ChartTestContext test;
         test.server.setResponseFor(ScriptPath,
                                    LocalHttpServer::response(200, "OK", fixtureScript(), "application/javascript"));
-        FundChartWindow window(test.context);
+        FundChartWindow window(test.context, test.fund);
         window.resize(1200, 860);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(labelText(window, "statusLabel").contains(QStringLiteral("已更新")), 10000);
@@ -154,7 +153,7 @@ private slots:
         ChartTestContext test;
         test.server.setResponseFor(ScriptPath,
                                    LocalHttpServer::response(200, "OK", fixtureScript(), "application/javascript"));
-        FundChartWindow window(test.context);
+        FundChartWindow window(test.context, test.fund);
         window.show();
         // The download is under way; the table it goes to disappears meanwhile.
         QVERIFY(test.database.execScript(QStringLiteral("DROP TABLE jingzhib")));
@@ -169,7 +168,7 @@ private slots:
     {
         ChartTestContext test;
         QVERIFY(QFile::remove(test.database.path()));
-        FundChartWindow window(test.context);
+        FundChartWindow window(test.context, test.fund);
         window.show();
         QVERIFY2(labelText(window, "statusLabel").startsWith(QStringLiteral("找不到数据库文件")),
                  qPrintable(labelText(window, "statusLabel")));
@@ -202,7 +201,7 @@ private slots:
             Database db = test.database.open();
             QVERIFY(FundHistoryStore(db).replace(Code, stored, QDateTime::currentDateTime().addDays(-1)));
         }
-        FundChartWindow window(test.context);
+        FundChartWindow window(test.context, test.fund);
         window.show();
         QCOMPARE(unitPoints(window), 2);
         QTRY_VERIFY_WITH_TIMEOUT(labelText(window, "statusLabel").startsWith(message), 10000);

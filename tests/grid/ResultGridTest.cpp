@@ -1,5 +1,4 @@
 #include "ResultGrid.h"
-#include "SessionValues.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -206,9 +205,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("id");
         QTest::newRow("screening and watch list")
-            << 1 << 2 << -1 << QStringLiteral("17") << QStringLiteral("x") << qint64(-5);
-        QTest::newRow("short history: code only")
-            << 1 << -1 << -1 << QStringLiteral("17") << QStringLiteral("earlier") << qint64(-5);
+            << 1 << 2 << -1 << QStringLiteral("17") << QStringLiteral("x") << qint64(0);
+        QTest::newRow("code only") << 1 << -1 << -1 << QStringLiteral("17") << QString() << qint64(0);
         QTest::newRow("purchased funds") << 3 << 4 << 1 << QStringLiteral("000002") << QStringLiteral("基金 乙")
                                          << qint64(17);
     }
@@ -221,10 +219,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(qint64, id);
         ResultGrid grid;
-        SessionValues session{QStringLiteral("earlier"), QStringLiteral("earlier"), -5, QString()};
+        QList<FundRef> picked;
+        connect(&grid, &ResultGrid::fundPicked, &grid, [&picked](const FundRef& fund) { picked.append(fund); });
         QMenu menu;
         menu.addAction(QStringLiteral("刷新"));
-        grid.setRowPick(&session, PickColumns{codeColumn, nameColumn, idColumn}, &menu);
+        grid.setRowPick(PickColumns{codeColumn, nameColumn, idColumn}, &menu);
         grid.resize(800, 300);
         FillGrid(result({QStringLiteral("rowid"), QStringLiteral("x"), QStringLiteral("code"), QStringLiteral("name")},
                         {{qlonglong(9), QStringLiteral("a"), QStringLiteral(" 000001 "), QStringLiteral("基金 甲")},
@@ -235,13 +234,14 @@ private slots:
 
         // The header row picks nothing and shows no menu.
         QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::RightButton, {}, headerPoint(grid, 1));
-        QCOMPARE(session.selectedCode, QStringLiteral("earlier"));
+        QVERIFY(picked.isEmpty());
+        QVERIFY(grid.pickedFund().isEmpty());
         QVERIFY(!menu.isVisible());
 
         QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, rowPoint(grid, 2));
-        QCOMPARE(session.selectedCode, code);
-        QCOMPARE(session.selectedName, name);
-        QCOMPARE(session.selectedPurchaseId, id);
+        const FundRef fund{code, name, id};
+        QCOMPARE(picked, QList<FundRef>{fund});
+        QCOMPARE(grid.pickedFund(), fund);
         QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 1);
         QTRY_VERIFY(menu.isVisible());
         menu.hide();
@@ -275,9 +275,8 @@ private slots:
         layout->addWidget(other);
         QMenu menu(&window);
         menu.addAction(QStringLiteral("刷新"));
-        SessionValues session;
-        grid->setRowPick(&session, PickColumns{}, windowMenu ? &menu : nullptr);
-        other->setRowPick(&session, PickColumns{}, windowMenu ? &menu : nullptr);
+        grid->setRowPick(PickColumns{}, windowMenu ? &menu : nullptr);
+        other->setRowPick(PickColumns{}, windowMenu ? &menu : nullptr);
         const QStringList names{QStringLiteral("甲"), QStringLiteral("乙")};
         QList<QAction*> actions;
         for (int i = 0; i < gridActionCount; ++i) {

@@ -1,6 +1,7 @@
 #include "HoldingsWindow.h"
 #include "AppContext.h"
 #include "CsvReader.h"
+#include "FundMenu.h"
 #include "HoldingsFixture.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
@@ -154,14 +155,20 @@ private slots:
         const int row = rowOf(grid, QStringLiteral("000003"), daysAgo(365));
         const QPoint point = grid->visualRect(grid->model()->index(row - 1, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, point);
-        QCOMPARE(fixture.session.selectedCode, QStringLiteral("000003"));
-        QCOMPARE(fixture.session.selectedName, QStringLiteral("丙"));
+        auto* fundMenuOfWindow = window.findChild<FundMenu*>(QStringLiteral("kuaimenu"));
+        const FundRef picked{QStringLiteral("000003"), QStringLiteral("丙")};
+        QCOMPARE(fundMenuOfWindow->fund(), picked);
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        const QStringList fundMenu{"kkgaikuang 查看基金概况",   "kkjiaguanzhu 加入自选基金",
-                                   "kkjiaruyigou 加入已购基金", "-",
-                                   "kkshuaxikj 刷新",           "-",
-                                   "daochuwenjian 导出到文件…", "daochuexcel 导出到 Excel 文件…"};
+        const QStringList fundMenu{"kkgaikuang 查看基金概况",
+                                   "kkjiaguanzhu 加入自选基金",
+                                   "kkjiaruyigou 加入已购基金",
+                                   "-",
+                                   "kkshuaxikj 刷新",
+                                   "-",
+                                   "daochuwenjian 导出到文件…",
+                                   "daochuexcel 导出到 Excel 文件…",
+                                   "kkjingzhizoushi 查看净值走势"};
         QCOMPARE(menuEntries(menu), fundMenu);
         menu->hide();
 
@@ -171,7 +178,7 @@ private slots:
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
         QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…",
                                                  "daochuexcel 导出到 Excel 文件…"}));
-        QCOMPARE(fixture.session.selectedCode, QStringLiteral("000003"));
+        QCOMPARE(fundMenuOfWindow->fund(), picked);
         menu->hide();
         QCOMPARE(menuEntries(menu), fundMenu.mid(0, 5));
     }

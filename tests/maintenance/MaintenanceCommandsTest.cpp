@@ -13,10 +13,10 @@ class NoWindowHost : public WindowHost
 public:
     void hostWindow(QWidget*, Placement) override { QFAIL("no window expected"); }
     void closeFormByName(const QString&) override { QFAIL("no window expected"); }
-    void openForm(const QString&) override { QFAIL("no window expected"); }
-    void showForm(const QString&) override { QFAIL("no window expected"); }
-    void reloadForm(const QString&) override { QFAIL("no window expected"); }
-    QWidget* openAnotherForm(const QString&) override { return nullptr; }
+    void openForm(const QString&, const FundRef&) override { QFAIL("no window expected"); }
+    void showForm(const QString&, const FundRef&) override { QFAIL("no window expected"); }
+    void reloadForm(const QString&, const FundRef&) override { QFAIL("no window expected"); }
+    QWidget* openAnotherForm(const QString&, const FundRef&) override { return nullptr; }
 };
 
 struct CommandsFixture : BackupFixture {

@@ -24,7 +24,7 @@ private slots:
     {
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("code");       // picked or typed, as given
-        QTest::addColumn<QString>("pickedName"); // SelectedName
+        QTest::addColumn<QString>("pickedName"); // the name of the picked row
         QTest::addColumn<bool>("inSummary");     // the summary lists the trimmed code under SummaryName
         QTest::addColumn<QVariant>("unitValue"); // the summary's unit value
         QTest::addColumn<bool>("alreadyListed"); // the target list holds the code before
@@ -141,15 +141,14 @@ private slots:
         if (alreadyListed)
             QVERIFY(fixture.database.exec(QStringLiteral("insert into %1 (code, name) values (?, ?)").arg(table),
                                           {trimmed, QStringLiteral("旧行")}));
-        fixture.session.selectedCode = code;
-        fixture.session.selectedName = pickedName;
+        const FundRef picked{code, pickedName};
 
         switch (action) {
         case Action::PickedToWatchList:
-            addPickedFundToWatchList(fixture.context, Today);
+            addToWatchList(fixture.context, picked, Today);
             break;
         case Action::PickedToPurchases:
-            addPickedFundToPurchases(fixture.context, Today);
+            addToPurchases(fixture.context, picked, Today);
             break;
         case Action::CodeToWatchList:
             addCodeToWatchList(fixture.context, code, Today);
@@ -162,6 +161,9 @@ private slots:
         QCOMPARE(fixture.prompt.texts(), notices);
         QCOMPARE(fixture.host.shown, shownForms);
         QCOMPARE(fixture.host.reloaded, reloadedForms);
+        // The list windows and the purchased funds shown are told which fund was added.
+        for (const FundRef& added : fixture.host.reloadedFunds + fixture.host.shownFunds)
+            QCOMPARE(added.code, trimmed);
         const QueryResult listed =
             fixture.database.query(QStringLiteral("select * from %1 where code=?").arg(table), {trimmed});
         QCOMPARE(listed.rowCount(), listRows);
@@ -187,10 +189,9 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(fixture.addFund(QStringLiteral("000001"), SummaryName));
-        fixture.session.selectedCode = QStringLiteral("000001");
-        fixture.session.selectedName = SummaryName;
-        addPickedFundToWatchList(fixture.context, Today);
-        addPickedFundToWatchList(fixture.context, Today);
+        const FundRef picked{QStringLiteral("000001"), SummaryName};
+        addToWatchList(fixture.context, picked, Today);
+        addToWatchList(fixture.context, picked, Today);
         QCOMPARE(fixture.prompt.texts(),
                  (QStringList{QStringLiteral("加入成功!"), QStringLiteral("在自选列表中已存在!")}));
         QCOMPARE(fixture.database.query(QStringLiteral("select * from guanzhub")).rowCount(), 1);
@@ -200,8 +201,7 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(QFile::remove(fixture.database.path()));
-        fixture.session.selectedCode = QStringLiteral("000001");
-        addPickedFundToWatchList(fixture.context, Today);
+        addToWatchList(fixture.context, FundRef{QStringLiteral("000001")}, Today);
         QCOMPARE(fixture.prompt.shown.size(), 1);
         QVERIFY(fixture.prompt.lastText().contains(QStringLiteral("jijindata.rdlc")));
     }

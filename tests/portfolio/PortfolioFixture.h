@@ -1,17 +1,17 @@
 #pragma once
 
 #include "AppContext.h"
-#include "FakeWindowHost.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
+#include "TestWindowHost.h"
 
 // A program folder with a fresh database and everything a portfolio window or action is given.
 struct PortfolioFixture {
     TestDatabase database;
     ScriptedPrompt prompt;
     SessionValues session;
-    FakeWindowHost host;
+    TestWindowHost host;
     RecordingDesktop desktop;
     AppContext context{database.settings(), prompt, session, host, desktop};
 

@@ -1,6 +1,7 @@
 #include "PurchasesWindow.h"
 #include "DropDownComboBox.h"
 #include "FundListActions.h"
+#include "FundMenu.h"
 #include "PortfolioFixture.h"
 #include "ResultGrid.h"
 #include "ValueText.h"
@@ -67,8 +68,7 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
-        fixture.session.selectedCode = PurchasedFundsMarker;
-        PurchasesWindow window(fixture.context, QDate(2026, 3, 7));
+        PurchasesWindow window(fixture.context, NoFund, QDate(2026, 3, 7));
         QCOMPARE(window.objectName(), QStringLiteral("Form5"));
         QCOMPARE(window.windowTitle(), QStringLiteral("购买基金管理"));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(grid->text(0, 1), QStringLiteral("ID"));
         QCOMPARE(grid->text(1, 3), QStringLiteral("110011"));
         QCOMPARE(grid->text(2, 5), QStringLiteral("1000.00"));
-        QCOMPARE(fixture.session.selectedPurchaseId, 2);
+        QCOMPARE(window.selectedPurchaseId(), 2);
         for (const char* box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9"})
             QCOMPARE(text(&window, box), QString());
         // The purchase date starts at today, and today's year is offered.
@@ -104,7 +104,7 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, NoFund);
         auto* button = window.findChild<QPushButton*>(QStringLiteral("Command10"));
         QCOMPARE(button->text(), QStringLiteral("持仓收益"));
         button->click();
@@ -116,8 +116,7 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
-        fixture.session.selectedCode = QStringLiteral("110011");
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, FundRef{QStringLiteral("110011")});
         QCOMPARE(text(&window, "Text8"), QStringLiteral("110011"));
         QCOMPARE(text(&window, "Text9"), QStringLiteral("易方达'中小盘"));
         QCOMPARE(text(&window, "Text3"), QStringLiteral("2.5"));
@@ -129,8 +128,7 @@ private slots:
     void calculatesAndRefuses()
     {
         PortfolioFixture fixture;
-        fixture.session.selectedCode = PurchasedFundsMarker;
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, NoFund);
         fillCalculator(&window, {"1000", "1.5", "1", "1.2", "0.5", "1000"});
         click(&window, "Command9");
         QCOMPARE(text(&window, "Text7"), QStringLiteral("176.09"));
@@ -166,7 +164,7 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("prompts");
         QTest::addColumn<QStringList>("records");
-        const QString menu = PurchasedFundsMarker;
+        const QString menu; // opened from the menu
         const QString saved = QStringLiteral("保存完毕。");
         const QString ask = QStringLiteral("该代码在购买列表中不存在，添加吗？");
         const QString first = QStringLiteral("1 000001 华夏成长 1000");
@@ -207,8 +205,7 @@ private slots:
         QFETCH(QStringList, records);
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
-        fixture.session.selectedCode = openedFor;
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, FundRef{openedFor});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
@@ -244,8 +241,7 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
-        fixture.session.selectedCode = PurchasedFundsMarker;
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, NoFund);
 
         fixture.prompt.questionAnswers.enqueue(true);
         setText(&window, "Text8", QStringLiteral("161725"));
@@ -268,7 +264,7 @@ private slots:
                  (QList<QVariantList>{{"2010-04-30 00:00:00", "招商'白酒", 500.0, 0.0, 2.2, 45.0}}));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         QCOMPARE(grid->gridRowCount(), 4);
-        QCOMPARE(fixture.session.selectedPurchaseId, 3);
+        QCOMPARE(window.selectedPurchaseId(), 3);
 
         // Bad input gets an answer and writes nothing.
         setText(&window, "Combo2", QStringLiteral("十三"));
@@ -286,12 +282,10 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(fixture.addFund(QStringLiteral("000001"), QStringLiteral("华夏成长"), 1.23449));
-        fixture.session.selectedCode = QStringLiteral("000001");
-        fixture.session.selectedName = QStringLiteral("华夏成长");
-        addPickedFundToPurchases(fixture.context);
+        addToPurchases(fixture.context, FundRef{QStringLiteral("000001"), QStringLiteral("华夏成长")});
         QCOMPARE(fixture.host.shown, QStringList{QStringLiteral("Form5")});
 
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, fixture.host.shownFunds.value(0));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         QCOMPARE(grid->text(1, 8), QStringLiteral("1.23"));
         QCOMPARE(text(&window, "Text3"), QStringLiteral("1.2345"));
@@ -314,18 +308,17 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(addPurchases(fixture));
-        fixture.session.selectedCode = PurchasedFundsMarker;
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, NoFund);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
 
         const QPoint secondRow = grid->visualRect(grid->model()->index(1, 4)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, secondRow);
-        window.findChild<QMenu*>(QStringLiteral("kuaimenu"))->hide();
-        QCOMPARE(fixture.session.selectedCode, QStringLiteral("000001"));
-        QCOMPARE(fixture.session.selectedName, QStringLiteral("华夏成长"));
-        QCOMPARE(fixture.session.selectedPurchaseId, 1);
+        auto* menu = window.findChild<FundMenu*>(QStringLiteral("kuaimenu"));
+        menu->hide();
+        QCOMPARE(menu->fund(), (FundRef{QStringLiteral("000001"), QStringLiteral("华夏成长"), 1}));
+        QCOMPARE(window.selectedPurchaseId(), 1);
         trigger(&window, "kkxianshi");
         QCOMPARE(text(&window, "Text1"), QStringLiteral("1000"));
         QCOMPARE(text(&window, "Text6"), QStringLiteral("1000"));
@@ -336,8 +329,8 @@ private slots:
         const QPoint firstRow = grid->visualRect(grid->model()->index(0, 4)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, firstRow);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, firstRow);
-        QCOMPARE(fixture.session.selectedPurchaseId, 2);
-        QCOMPARE(fixture.session.selectedCode, QStringLiteral("110011"));
+        QCOMPARE(window.selectedPurchaseId(), 2);
+        QCOMPARE(menu->fund(), (FundRef{QStringLiteral("110011"), QStringLiteral("易方达'中小盘"), 2}));
         QCOMPARE(text(&window, "Text8"), QStringLiteral("110011"));
 
         trigger(&window, "kkjiaguanzhu");
@@ -350,7 +343,7 @@ private slots:
         fixture.prompt.questionAnswers << true << true;
         trigger(&window, "yigoushanchu");
         QCOMPARE(grid->gridRowCount(), 2);
-        QCOMPARE(fixture.session.selectedPurchaseId, 1);
+        QCOMPARE(window.selectedPurchaseId(), 1);
         trigger(&window, "yigoushanchu");
         QCOMPARE(fixture.database.query(QStringLiteral("select * from goumaib")).rowCount(), 0);
         for (int column = 0; column < grid->gridColumnCount(); ++column)
@@ -361,8 +354,7 @@ private slots:
     {
         PortfolioFixture fixture;
         QVERIFY(fixture.addFund(QStringLiteral("000001"), QStringLiteral("华夏成长")));
-        fixture.session.selectedCode = PurchasedFundsMarker;
-        PurchasesWindow window(fixture.context);
+        PurchasesWindow window(fixture.context, NoFund);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

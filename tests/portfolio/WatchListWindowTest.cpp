@@ -1,4 +1,5 @@
 #include "WatchListWindow.h"
+#include "FundMenu.h"
 #include "Look.h"
 #include "PortfolioFixture.h"
 #include "ResultGrid.h"
@@ -134,9 +135,9 @@ private slots:
         trigger(&window, "kkxiuguanzhu");
         QCOMPARE(fixture.prompt.lastText(), QStringLiteral("请选中基金"));
 
+        auto* menu = window.findChild<FundMenu*>(QStringLiteral("kuaimenu"));
         rightClick(grid, rowOf(grid, QStringLiteral("110011")));
-        QCOMPARE(fixture.session.selectedCode, QStringLiteral("110011"));
-        QCOMPARE(fixture.session.selectedName, QStringLiteral("易方达中小盘"));
+        QCOMPARE(menu->fund(), (FundRef{QStringLiteral("110011"), QStringLiteral("易方达中小盘")}));
         trigger(&window, "kkxiuguanzhu");
         QDialog* dialog = nullptr;
         for (QWidget* topLevel : QApplication::topLevelWidgets()) {
@@ -154,8 +155,9 @@ private slots:
         QCOMPARE(level->currentText(), QStringLiteral("☆"));
         QCOMPARE(level->count(), 5);
         level->setEditText(QStringLiteral("  ☆☆☆☆ "));
-        // A pick made elsewhere while the dialog is open does not redirect the change.
-        fixture.session.selectedCode = QStringLiteral("000001");
+        // Another pick while the dialog is open does not redirect the change.
+        rightClick(grid, rowOf(grid, QStringLiteral("000001")));
+        menu->hide();
         auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
         QCOMPARE(confirm->text(), QStringLiteral("确　定"));
         QPointer<QDialog> closing(dialog);

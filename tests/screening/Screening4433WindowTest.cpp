@@ -1,5 +1,6 @@
 #include "Screening4433Window.h"
 #include "FundFixture.h"
+#include "FundMenu.h"
 #include "StaleDataCheck.h"
 #include "WindowTestContext.h"
 
@@ -285,8 +286,7 @@ void Screening4433WindowTest::helpPageAndMenu()
                                              "kkjiaruyigou 加入已购基金", "-", "kkshuaxikj 刷新"}));
     pressRow(grid, 2, Qt::RightButton);
     menu->hide();
-    QCOMPARE(fixture.session.selectedCode, QStringLiteral("G01"));
-    QCOMPARE(fixture.session.selectedName, QStringLiteral("配置一"));
+    QCOMPARE(child<FundMenu>(window, "kuaimenu")->fund(), (FundRef{QStringLiteral("G01"), QStringLiteral("配置一")}));
     child<QAction>(window, "kkshuaxikj")->trigger();
     QTRY_COMPARE(fixture.host.opened, QStringList({"Form10"}));
 }

@@ -1,6 +1,7 @@
 #include "WeightedScreeningWindow.h"
 #include "FormulaStore.h"
 #include "FundFixture.h"
+#include "FundMenu.h"
 #include "StaleDataCheck.h"
 #include "WindowTestContext.h"
 
@@ -157,16 +158,15 @@ void WeightedScreeningWindowTest::gridsAndMenu()
                                              "kkjiaruyigou 加入已购基金", "-", "kkshuaxikj 刷新"}));
     pressRow(ranking, 3, Qt::RightButton);
     menu->hide();
-    QCOMPARE(fixture.session.selectedCode, QStringLiteral("A02"));
-    QCOMPARE(fixture.session.selectedName, QStringLiteral("甲二"));
+    auto* fundMenu = child<FundMenu>(window, "kuaimenu");
+    QCOMPARE(fundMenu->fund(), (FundRef{QStringLiteral("A02"), QStringLiteral("甲二")}));
     QCOMPARE(child<QLineEdit>(window, "Text1")->text(), QStringLiteral("A02"));
 
     auto* shortHistory = child<ResultGrid>(window, "MSHFlexGrid2");
     pressRow(shortHistory, 2, Qt::RightButton);
     menu->hide();
-    QCOMPARE(fixture.session.selectedCode, QStringLiteral("B04"));
-    QCOMPARE(fixture.session.selectedName, shortHistory->text(2, 2));
-    QVERIFY(fixture.session.selectedName != QStringLiteral("甲二"));
+    QCOMPARE(fundMenu->fund(), (FundRef{QStringLiteral("B04"), shortHistory->text(2, 2)}));
+    QVERIFY(fundMenu->fund().name != QStringLiteral("甲二"));
 
     // Added from the short-history grid, the fund is listed under its own name.
     child<QAction>(window, "kkjiaguanzhu")->trigger();

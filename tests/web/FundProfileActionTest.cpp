@@ -62,9 +62,7 @@ void FundProfileActionTest::viewFundProfile()
     WebFixture fixture;
     QVERIFY(fixture.database.isValid());
     QVERIFY(fixture.database.exec(QStringLiteral("UPDATE banben SET gaikuangurl = ?"), {urlTemplate}));
-    fixture.session.selectedCode = QStringLiteral("161725");
-
-    ::viewFundProfile(fixture.context);
+    ::viewFundProfile(fixture.context, FundRef{QStringLiteral("161725")});
 
     QCOMPARE(fixture.session.pendingInfoUrl, pending);
     QCOMPARE(fixture.host.shown, QStringList{"Form15"});

@@ -19,7 +19,7 @@
 struct WebFixture {
     WebFixture()
     {
-        host.factory = [this](const QString& name) -> QWidget* {
+        host.factory = [this](const QString& name, const FundRef&) -> QWidget* {
             return name == QLatin1String("Form15") ? new FundInfoWindow(context) : nullptr;
         };
     }
