@@ -1,6 +1,5 @@
 // The cost of the net-value chart: reading and storing a ten-year daily history and drawing the window's
 // chart with it, against only parsing the same text and drawing the same points in a bare chart view.
-#include "../../tests/screening/TestWindowHost.h"
 #include "AppContext.h"
 #include "FundChartWindow.h"
 #include "FundHistoryStore.h"
@@ -9,6 +8,7 @@
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
 #include "TestDatabase.h"
+#include "TestWindowHost.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,12 +1,12 @@
 #include "FundChartWindow.h"
-#include "../screening/FundFixture.h"
-#include "../screening/TestWindowHost.h"
 #include "AppContext.h"
+#include "FundFixture.h"
 #include "FundHistoryStore.h"
 #include "HoverChartView.h"
 #include "LocalHttpServer.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompt.h"
+#include "TestWindowHost.h"
 
 #include <QChart>
 #include <QDir>
