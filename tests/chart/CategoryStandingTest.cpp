@@ -1,5 +1,5 @@
 #include "CategoryStanding.h"
-#include "../screening/FundFixture.h"
+#include "FundFixture.h"
 
 #include "OptionalFigure.h"
 

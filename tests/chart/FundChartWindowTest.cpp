@@ -1,6 +1,6 @@
 #include "FundChartWindow.h"
-#include "../screening/FundFixture.h"
 #include "AppContext.h"
+#include "FundFixture.h"
 #include "FundHistoryStore.h"
 #include "HoverChartView.h"
 #include "LocalHttpServer.h"
