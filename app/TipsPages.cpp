@@ -1,5 +1,6 @@
 #include "TipsPages.h"
 
+#include "BanbenRow.h"
 #include "Database.h"
 
 namespace TipsPages {
@@ -18,15 +19,12 @@ std::optional<QStringList> load(Database& db)
 
 bool shownAtStartup(Database& db)
 {
-    const auto setting = db.query(QStringLiteral("select help FROM banben"));
-    if (!setting || setting->isEmpty())
-        return true;
-    return setting->value(0, 0).toLongLong() == 0;
+    return !BanbenRow(db).tipsSkipped().value_or(false);
 }
 
 bool skipFromNow(Database& db)
 {
-    return db.exec(QStringLiteral("update banben set help=1"));
+    return BanbenRow(db).skipTips();
 }
 
 } // namespace TipsPages

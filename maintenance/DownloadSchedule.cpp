@@ -1,8 +1,8 @@
 #include "DownloadSchedule.h"
 
+#include "BanbenRow.h"
 #include "Database.h"
 #include "Desktop.h"
-#include "ValueText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,13 +41,12 @@ DownloadSchedule::Outcome DownloadSchedule::launch(const QDateTime& now)
 
 std::optional<QDateTime> DownloadSchedule::lastRun(Database& db, QString& error)
 {
-    const auto result = db.query(QStringLiteral("select datetime(jijinshuju) as jijinshuju FROM banben"));
-    if (!result) {
+    const auto stamp = BanbenRow(db).downloadStamp();
+    if (!stamp) {
         error = db.errorString();
         return std::nullopt;
     }
-    // datetime() answers NULL for an empty text or one that is not a date; both read as no earlier run.
-    return parseRecordDateTime(result->value(0, QStringLiteral("jijinshuju")).toString());
+    return stamp->moment();
 }
 
 bool DownloadSchedule::isDue(const QDateTime& lastRun, const QDateTime& now)

@@ -1,6 +1,7 @@
 #include "FundProfileAction.h"
 
 #include "AppContext.h"
+#include "BanbenRow.h"
 #include "FormNames.h"
 
 QString fundProfileUrl(const QString& urlTemplate, const QString& code)
@@ -14,13 +15,12 @@ void viewFundProfile(const AppContext& context, const FundRef& fund)
     auto db = context.openDatabase();
     if (!db)
         return;
-    const auto settings = db->query(QStringLiteral("select gaikuangurl FROM banben"));
-    if (!settings) {
+    const auto page = BanbenRow(*db).fundInfoPage();
+    if (!page) {
         context.prompt.notice(db->errorString());
         return;
     }
-    context.session.pendingInfoUrl =
-        fundProfileUrl(settings->value(0, QStringLiteral("gaikuangurl")).toString(), fund.code);
+    context.session.pendingInfoUrl = fundProfileUrl(page->address, fund.code);
     db->close();
     context.host.showForm(FormName::FundInfo, NoFund);
 }

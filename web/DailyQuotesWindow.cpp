@@ -9,7 +9,7 @@
 #include "Look.h"
 #include "PageBridge.h"
 #include "PageScripts.h"
-#include "PageSettings.h"
+#include "BanbenRow.h"
 #include "WatchListSuggestions.h"
 
 #include <QHBoxLayout>
@@ -125,7 +125,7 @@ void DailyQuotesWindow::startBrowser()
     Database db;
     if (!db.open(m_context.settings.databasePath(), m_context.settings.databaseKey)) {
         m_browser->showText(db.errorString());
-    } else if (const auto settings = quotesPageSettings(db)) {
+    } else if (const auto settings = BanbenRow(db).quotesPage()) {
         m_browser->setScrollOffset(settings->scrollOffset);
         if (!m_browser->navigate(addressFromText(settings->address)))
             m_browser->showText(refusedAddressText(settings->address));

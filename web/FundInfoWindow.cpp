@@ -5,7 +5,7 @@
 #include "BrowserView.h"
 #include "FormNames.h"
 #include "Look.h"
-#include "PageSettings.h"
+#include "BanbenRow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -72,7 +72,7 @@ FundInfoWindow::FundInfoWindow(AppContext& context, QWidget* parent)
     connect(m_browser, &BrowserView::documentCompleted, this, &FundInfoWindow::showCompletedPage);
 
     if (auto db = context.openDatabase()) {
-        if (const auto settings = fundInfoPageSettings(*db))
+        if (const auto settings = BanbenRow(*db).fundInfoPage())
             m_browser->setScrollOffset(settings->scrollOffset);
         else
             context.prompt.notice(db->errorString());

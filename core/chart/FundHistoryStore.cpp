@@ -1,5 +1,6 @@
 #include "FundHistoryStore.h"
 
+#include "BanbenRow.h"
 #include "Database.h"
 
 #include <array>
@@ -81,14 +82,14 @@ std::optional<NetValueHistory> FundHistoryStore::load(const QString& code)
 std::optional<bool> FundHistoryStore::needsFetch(const QString& code)
 {
     const auto fetched = m_db.query(QStringLiteral("select gengxin from jingzhigengxin where code=?"), {code});
-    const auto download = m_db.query(QStringLiteral("select datetime(jijinshuju) from banben"));
+    const auto download = BanbenRow(m_db).downloadStamp();
     if (!fetched || !download) {
         fail();
         return std::nullopt;
     }
     if (fetched->isEmpty())
         return true;
-    const QString downloadedAt = download->value(0, 0).toString();
+    const QString downloadedAt = download->text;
     return !downloadedAt.isEmpty() && fetched->value(0, 0).toString() < downloadedAt;
 }
 

@@ -1,7 +1,7 @@
 #include "SummaryWriter.h"
 
+#include "BanbenRow.h"
 #include "Database.h"
-#include "ValueText.h"
 
 #include <QVariantList>
 
@@ -100,7 +100,7 @@ SummaryWriter::Result SummaryWriter::write(const SummaryRows& rows, const QDateT
         }
     }
     insert.reset();
-    if (!m_db.exec(QStringLiteral("update banben set  jijinshuju=?"), {recordDateTime(stamp)}) || !m_db.commit())
+    if (!BanbenRow(m_db).setDownloadTime(stamp) || !m_db.commit())
         return fail();
     return Result::Written;
 }

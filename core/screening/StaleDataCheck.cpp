@@ -1,7 +1,7 @@
 #include "StaleDataCheck.h"
 
+#include "BanbenRow.h"
 #include "Database.h"
-#include "ValueText.h"
 
 QString StaleDataCheck::question()
 {
@@ -10,14 +10,14 @@ QString StaleDataCheck::question()
 
 bool StaleDataCheck::read(Database& db)
 {
-    const auto result = db.query(QStringLiteral("select datetime(jijinshuju) as jijinshuju from banben"));
-    if (!result) {
+    const auto stamp = BanbenRow(db).downloadStamp();
+    if (!stamp) {
         m_error = db.errorString();
         return false;
     }
-    m_hasRow = !result->isEmpty();
-    m_dateText = result->value(0, 0).toString();
-    const QDateTime moment = parseRecordDateTime(m_dateText);
+    m_hasRow = stamp->hasRow;
+    m_dateText = stamp->text;
+    const QDateTime moment = stamp->moment();
     m_date = moment.isValid() ? moment.date() : ZeroDate;
     return true;
 }
