@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "FormNames.h"
+#include "HostedWindow.h"
 #include "Look.h"
 #include "WindowHost.h"
 

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "FormNames.h"
+#include "HostedWindow.h"
 #include "ListWindow.h"
 #include "Look.h"
 #include "MaintenanceCommands.h"

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "FormNames.h"
 #include "FormulaStore.h"
+#include "HostedWindow.h"
 #include "Look.h"
 #include "ValueText.h"
 #include "WindowHost.h"

@@ -1,12 +1,9 @@
 #include "FundChartWindow.h"
-#include "AppContext.h"
 #include "FundFixture.h"
 #include "FundHistoryStore.h"
 #include "HoverChartView.h"
 #include "LocalHttpServer.h"
-#include "RecordingDesktop.h"
-#include "ScriptedPrompt.h"
-#include "TestWindowHost.h"
+#include "WindowTestContext.h"
 
 #include <QChart>
 #include <QDir>
@@ -33,7 +30,7 @@ QByteArray fixtureScript()
 
 // A chart window's surroundings: a program folder whose summary was downloaded just now, the fund the
 // window is opened for, and the site's stand-in on 127.0.0.1.
-struct ChartTestContext {
+struct ChartTestContext : WindowTestContext {
     ChartTestContext()
     {
         context.settings.serviceBaseUrl = server.url();
@@ -48,14 +45,8 @@ struct ChartTestContext {
         insertFunds(database, funds);
     }
 
-    TestDatabase database;
     LocalHttpServer server;
-    ScriptedPrompt prompt;
-    SessionValues session;
     const FundRef fund{Code, QStringLiteral("测试成长混合")};
-    TestWindowHost host;
-    RecordingDesktop desktop;
-    AppContext context{database.settings(), prompt, session, host, desktop};
 };
 
 int unitPoints(FundChartWindow& window)

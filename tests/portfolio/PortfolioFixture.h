@@ -1,20 +1,9 @@
 #pragma once
 
-#include "AppContext.h"
-#include "RecordingDesktop.h"
-#include "ScriptedPrompt.h"
-#include "TestDatabase.h"
-#include "TestWindowHost.h"
+#include "WindowTestContext.h"
 
 // A program folder with a fresh database and everything a portfolio window or action is given.
-struct PortfolioFixture {
-    TestDatabase database;
-    ScriptedPrompt prompt;
-    SessionValues session;
-    TestWindowHost host;
-    RecordingDesktop desktop;
-    AppContext context{database.settings(), prompt, session, host, desktop};
-
+struct PortfolioFixture : WindowTestContext {
     // A fund in the summary; a null unit value leaves it empty.
     bool addFund(const QString& code, const QString& name, const QVariant& unitValue = 1.0, double weekly = 0) const
     {

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "AppContext.h"
+#include "FormNames.h"
 #include "FundInfoWindow.h"
-#include "RecordingDesktop.h"
-#include "ScriptedPrompt.h"
-#include "SessionValues.h"
-#include "TestDatabase.h"
-#include "TestWindowHost.h"
+#include "WindowTestContext.h"
 
 #include <QTest>
 #include <QWebEnginePage>
@@ -16,21 +12,14 @@
 
 // What a web window needs around it in a test: a program folder with a fresh database, a scripted
 // prompt, session values, and a host that builds fund information windows for new-window requests.
-struct WebFixture {
+struct WebFixture : WindowTestContext {
     WebFixture()
     {
         host.factory = [this](const QString& name, const FundRef&) -> QWidget* {
-            return name == QLatin1String("Form15") ? new FundInfoWindow(context) : nullptr;
+            return name == FormName::FundInfo ? new FundInfoWindow(context) : nullptr;
         };
     }
     ~WebFixture() { host.deleteWindows(); }
-
-    TestDatabase database;
-    ScriptedPrompt prompt;
-    SessionValues session;
-    TestWindowHost host;
-    RecordingDesktop desktop;
-    AppContext context{database.settings(), prompt, session, host, desktop};
 };
 
 // Runs a script in the page and waits for its result (null after five seconds without one).

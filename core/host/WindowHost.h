@@ -34,6 +34,3 @@ public:
     // when no window of that name is known).
     virtual QWidget* openAnotherForm(const QString& name, const FundRef& fund) = 0;
 };
-
-// Closes a working window, together with the sub-window that hosts it.
-void closeHostedWindow(QWidget* window);

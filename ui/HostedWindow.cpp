@@ -1,4 +1,4 @@
-#include "WindowHost.h"
+#include "HostedWindow.h"
 
 #include <QMdiSubWindow>
 #include <QWidget>
