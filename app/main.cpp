@@ -1,8 +1,8 @@
 #include "BrowserSandbox.h"
-#include "Desktop.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
 #include "QuillmereApp.h"
+#include "SystemDesktop.h"
 
 #include <QApplication>
 

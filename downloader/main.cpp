@@ -1,9 +1,9 @@
-#include "Desktop.h"
 #include "DownloaderWindow.h"
 #include "InstanceLock.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
 #include "StartToken.h"
+#include "SystemDesktop.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "Desktop.h"
+#include "SystemDesktop.h"
 
 #include <QDesktopServices>
 #include <QProcess>

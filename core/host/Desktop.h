@@ -13,10 +13,3 @@ public:
     // Started with an argument list, never through a shell.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
 };
-
-class SystemDesktop : public Desktop
-{
-public:
-    bool openUrl(const QUrl& url) override;
-    bool startDetached(const QString& program, const QStringList& arguments) override;
-};
