@@ -5,6 +5,7 @@
 #include "FundMenu.h"
 #include "GridExport.h"
 #include "Holdings.h"
+#include "HoldingsTable.h"
 #include "Look.h"
 #include "PurchasesWindow.h"
 #include "ValueText.h"

@@ -1,18 +1,12 @@
 #pragma once
 
-#include "Database.h"
+#include "LedgerRecords.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-// A fund's place within its category for one period, as the 4433 screening counts it.
-struct CategoryRank {
-    qint64 place = 0; // 1 is the best
-    qint64 count = 0; // funds in the category
-};
 
 // One purchase record valued at the latest unit value of the fund summary.
 struct Holding {
@@ -66,7 +60,12 @@ struct HoldingsView {
 
 // Values every purchase record at the fund summary's latest unit values: shares by the fee rule of the
 // profit calculator, market value after the record's redemption fee, profit, days held, the yearly rate
-// as XIRR up to today, and the fund's rank within its category for one year and three months.
+// as XIRR up to today, and the fund's rank within its category. Pure: reads nothing but its arguments.
+HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today);
+
+class Database;
+
+// Reads the records (LedgerReader) and values them (valueHoldings).
 class Holdings
 {
 public:
@@ -77,18 +76,6 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool fail();
-
     Database& m_db;
     QString m_error;
 };
-
-// The view as grid rows: one per purchase, then one per fund bought several times, then the total.
-// Amounts and rates are REAL (rates in percent), blanks are null, ranks are "place/count".
-QueryResult holdingsTable(const HoldingsView& view);
-
-// The grid columns (after the serial column) of holdingsTable that show a gain or a loss: profit,
-// profit % and yearly rate.
-inline constexpr int HoldingsGainColumns[] = {9, 10, 12};
-// The column of holdingsTable with the latest unit value, shown with the four decimals it is published with.
-inline const QString HoldingsUnitValueColumn = QStringLiteral("最新净值");
