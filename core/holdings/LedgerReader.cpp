@@ -1,6 +1,7 @@
 #include "LedgerReader.h"
 
 #include "Database.h"
+#include "FundHistoryStore.h"
 #include "PurchaseBook.h"
 #include "Rule4433.h"
 #include "StaleDataCheck.h"
@@ -53,7 +54,8 @@ std::optional<LedgerRecords> LedgerReader::read()
     }
     if (!dataAge.dateText().isEmpty())
         records.dataDate = dataAge.date();
-    if (!readPurchases(records) || !readSummary(records))
+    if (!readPurchases(records) || !readSummary(records) || !readSales(records) || !readPlans(records) ||
+        !readHistories(records))
         return std::nullopt;
     return records;
 }
@@ -91,7 +93,7 @@ bool LedgerReader::readSummary(LedgerRecords& records)
         return fail();
     // Every summary row of a purchased fund in one pass, the first row of a code winning.
     const auto listed = m_db.query(QStringLiteral("select rowid, code, unitvalue, fengbi, leibie FROM newguizongb "
-                                                  "where code in (select code FROM goumaib) order by rowid"));
+                                                  "where code in (select code FROM goumaib union select code FROM dingtoub) order by rowid"));
     if (!listed)
         return fail();
     QHash<QString, SummaryFund> summary;
@@ -138,4 +140,94 @@ bool LedgerReader::readSummary(LedgerRecords& records)
         records.summary.insert(fund.key(), {fund->unitValue, rankOf(*fund, Rule4433::Period::OneYear),
                                             rankOf(*fund, Rule4433::Period::ThreeMonths)});
     return true;
+}
+
+namespace {
+
+QDate dayOf(const QVariant& text)
+{
+    return QDate::fromString(text.toString(), Qt::ISODate);
+}
+
+} // namespace
+
+bool LedgerReader::readSales(LedgerRecords& records)
+{
+    const auto sales =
+        m_db.query(QStringLiteral("select id, code, riqi, fene, shuhuifei from maichub order by riqi, id"));
+    if (!sales)
+        return fail();
+    for (const QVariantList& row : sales->rows) {
+        SaleEntry sale;
+        sale.id = row.at(0).toLongLong();
+        sale.code = row.at(1).toString();
+        sale.date = dayOf(row.at(2));
+        if (!row.at(3).isNull())
+            sale.shares = row.at(3).toDouble();
+        sale.redemptionFee = row.at(4).toDouble();
+        records.sales.append(sale);
+    }
+    const auto reinvested = m_db.query(QStringLiteral("select code from fenhongfangshi where zaitouzi=1"));
+    if (!reinvested)
+        return fail();
+    for (const QVariantList& row : reinvested->rows)
+        records.reinvested.insert(row.at(0).toString());
+    return true;
+}
+
+bool LedgerReader::readPlans(LedgerRecords& records)
+{
+    const auto plans = m_db.query(QStringLiteral("select id, code, name, jine, zhouqi, ri, kaishi, jieshu, shengoufei, "
+                                                 "shuhuifei from dingtoub order by id"));
+    const auto skipped = m_db.query(QStringLiteral("select jihua, riqi from dingtoutiaoguo"));
+    if (!plans || !skipped)
+        return fail();
+    QHash<qint64, QSet<QDate>> skippedDays;
+    for (const QVariantList& row : skipped->rows)
+        skippedDays[row.at(0).toLongLong()].insert(dayOf(row.at(1)));
+    for (const QVariantList& row : plans->rows) {
+        PlanEntry plan;
+        plan.id = row.at(0).toLongLong();
+        plan.code = row.at(1).toString();
+        plan.name = row.at(2).toString();
+        plan.amount = row.at(3).toDouble();
+        const int frequency = row.at(4).toInt();
+        plan.frequency = frequency == int(PlanFrequency::Weekly)          ? PlanFrequency::Weekly
+                         : frequency == int(PlanFrequency::EveryTwoWeeks) ? PlanFrequency::EveryTwoWeeks
+                                                                          : PlanFrequency::Monthly;
+        plan.day = row.at(5).toInt();
+        plan.start = dayOf(row.at(6));
+        plan.end = dayOf(row.at(7));
+        plan.subscriptionFee = row.at(8).toDouble();
+        plan.redemptionFee = row.at(9).toDouble();
+        plan.skipped = skippedDays.value(plan.id);
+        records.plans.append(plan);
+    }
+    return true;
+}
+
+bool LedgerReader::readHistories(LedgerRecords& records)
+{
+    const QSet<QString> codes = heldCodes(records);
+    FundHistoryStore store(m_db);
+    for (const QString& code : std::as_const(codes)) {
+        auto history = store.load(code);
+        if (!history) {
+            m_error = store.errorString();
+            return false;
+        }
+        if (!history->isEmpty())
+            records.histories.insert(code, std::move(*history));
+    }
+    return true;
+}
+
+QSet<QString> LedgerReader::heldCodes(const LedgerRecords& records)
+{
+    QSet<QString> codes;
+    for (const PurchaseEntry& purchase : records.purchases)
+        codes.insert(purchase.code);
+    for (const PlanEntry& plan : records.plans)
+        codes.insert(plan.code);
+    return codes;
 }

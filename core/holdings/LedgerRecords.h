@@ -1,8 +1,11 @@
 #pragma once
 
+#include "NetValueHistory.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -35,6 +38,36 @@ struct SummaryFigures {
     std::optional<CategoryRank> threeMonthRank;
 };
 
+// A sale of a held fund (maichub).
+struct SaleEntry {
+    qint64 id = 0;
+    QString code;
+    QDate date;
+    // nullopt: every share held that day ("全部").
+    std::optional<double> shares;
+    double redemptionFee = 0; // percent
+};
+
+// How often a regular-investment plan buys; the numbers are those stored in dingtoub.zhouqi.
+enum class PlanFrequency { Weekly = 1, EveryTwoWeeks = 2, Monthly = 3 };
+
+// A regular-investment plan ("定投", dingtoub) and the days of it the user skipped.
+struct PlanEntry {
+    qint64 id = 0;
+    QString code;
+    QString name;
+    double amount = 0;
+    PlanFrequency frequency = PlanFrequency::Monthly;
+    // The weekday (1 Monday to 7 Sunday) of a weekly plan, the day of the month (1 to 31) of a monthly one.
+    int day = 1;
+    QDate start;
+    QDate end; // invalid: no end
+    double subscriptionFee = 0; // percent
+    double redemptionFee = 0;   // percent
+    // Plan days (before moving to a trading day) that buy nothing.
+    QSet<QDate> skipped;
+};
+
 // Everything the holdings are valued from, read from the database; valuing needs no query.
 struct LedgerRecords {
     // The day of the summary's latest download, invalid when unknown.
@@ -43,4 +76,12 @@ struct LedgerRecords {
     QList<PurchaseEntry> purchases;
     // By fund code; only funds the summary lists.
     QHash<QString, SummaryFigures> summary;
+    QList<SaleEntry> sales;
+    QList<PlanEntry> plans;
+    // The stored history of every held fund with its payouts and splits; a fund without one is missing.
+    QHash<QString, NetValueHistory> histories;
+    // Why a fund's history could not be had, when fetching it failed; shown in its rows.
+    QHash<QString, QString> historyProblems;
+    // Funds whose payouts buy new shares ("红利再投资"); the others take them in cash.
+    QSet<QString> reinvested;
 };
