@@ -109,10 +109,10 @@ QueryResult holdingsTable(const HoldingsView& view)
 QueryResult ledgerEventsTable(const HoldingsView& view)
 {
     QueryResult table;
-    table.columns = {QStringLiteral("日期"),     QStringLiteral("基金代码"),   QStringLiteral("基金名称"),
-                     QStringLiteral("类型"),     QStringLiteral("份额"),       QStringLiteral("单位净值"),
-                     QStringLiteral("每份"),     QStringLiteral("金额"),       QStringLiteral("已实现收益"),
-                     QStringLiteral("备注"),     QStringLiteral("卖出编号")};
+    table.columns = {QStringLiteral("日期"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
+                     QStringLiteral("类型"), QStringLiteral("份额"),     QStringLiteral("单位净值"),
+                     QStringLiteral("每份"), QStringLiteral("金额"),     QStringLiteral("已实现收益"),
+                     QStringLiteral("备注"), QStringLiteral("卖出编号")};
     for (const LedgerEvent& event : view.events) {
         const bool sale = event.kind == LedgerEvent::Kind::Sale;
         QString note = event.problem;

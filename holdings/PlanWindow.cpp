@@ -152,14 +152,14 @@ void PlanWindow::reload()
             ++purchases[*lot.planId];
     }
     QueryResult table;
-    table.columns = {QStringLiteral("编号"),     QStringLiteral("基金代码"),   QStringLiteral("基金名称"),
-                     QStringLiteral("每期金额"), QStringLiteral("周期"),       QStringLiteral("定投日"),
-                     QStringLiteral("开始日期"), QStringLiteral("结束日期"),   QStringLiteral("申购费率"),
+    table.columns = {QStringLiteral("编号"),     QStringLiteral("基金代码"), QStringLiteral("基金名称"),
+                     QStringLiteral("每期金额"), QStringLiteral("周期"),     QStringLiteral("定投日"),
+                     QStringLiteral("开始日期"), QStringLiteral("结束日期"), QStringLiteral("申购费率"),
                      QStringLiteral("赎回费率"), QStringLiteral("已买期数")};
     for (const PlanEntry& plan : records->plans) {
         const bool monthly = plan.frequency == PlanFrequency::Monthly;
-        const QString day = monthly ? QStringLiteral("%1日").arg(plan.day)
-                                    : Weekdays.value(plan.day - 1, QString::number(plan.day));
+        const QString day =
+            monthly ? QStringLiteral("%1日").arg(plan.day) : Weekdays.value(plan.day - 1, QString::number(plan.day));
         table.rows.append({qlonglong(plan.id), plan.code, plan.name, plan.amount,
                            Frequencies.value(int(plan.frequency) - 1), day, plan.start.toString(Qt::ISODate),
                            plan.end.isValid() ? QVariant(plan.end.toString(Qt::ISODate)) : QVariant(),

@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 
 SaleDialog::SaleDialog(AppContext& context, const FundRef& fund, QWidget* parent)
-    : QDialog(parent), m_context(context), m_fund(new QComboBox(this)), m_date(new QDateEdit(QDate::currentDate(), this)),
-      m_shares(new QLineEdit(this)), m_all(new QCheckBox(QStringLiteral("全部"), this)),
-      m_fee(new QLineEdit(QStringLiteral("0.5"), this))
+    : QDialog(parent), m_context(context), m_fund(new QComboBox(this)),
+      m_date(new QDateEdit(QDate::currentDate(), this)), m_shares(new QLineEdit(this)),
+      m_all(new QCheckBox(QStringLiteral("全部"), this)), m_fee(new QLineEdit(QStringLiteral("0.5"), this))
 {
     setObjectName(FormName::Sale);
     setWindowTitle(QStringLiteral("卖出"));

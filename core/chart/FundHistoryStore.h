@@ -25,8 +25,8 @@ public:
     // Whether the history must be fetched: none is stored, or it was fetched before the latest download
     // of the fund summary (banben.jijinshuju). nullopt and errorString() when a query failed.
     std::optional<bool> needsFetch(const QString& code);
-    // Replaces the fund's whole history, its payouts and splits and its fetch time in one transaction. Returns false and sets
-    // errorString() when it failed; the previous history is kept then.
+    // Replaces the fund's whole history, its payouts and splits and its fetch time in one transaction. Returns false
+    // and sets errorString() when it failed; the previous history is kept then.
     bool replace(const QString& code, const NetValueHistory& history, const QDateTime& fetchedAt);
     QString errorString() const { return m_error; }
 

@@ -341,7 +341,8 @@ bool isMoment(const Scalar& value)
 NetValueScript::DayNote NetValueScript::readDayNote(const QString& text)
 {
     // "每份派现金0.0150元", "每10份派现金0.15元", "每份基金份额派现金…"
-    static const QRegularExpression payout(QStringLiteral(R"(每\s*([0-9]*\.?[0-9]*)\s*份[^派]{0,8}派(?:发)?现金\s*([0-9]+\.?[0-9]*)\s*元)"));
+    static const QRegularExpression payout(
+        QStringLiteral(R"(每\s*([0-9]*\.?[0-9]*)\s*份[^派]{0,8}派(?:发)?现金\s*([0-9]+\.?[0-9]*)\s*元)"));
     // "每份基金份额折算1.0203份", "每份基金份额分拆1.5份", "折算：…折算0.9876份"
     static const QRegularExpression split(QStringLiteral(R"((?:折算|分拆|拆分)\s*([0-9]+\.?[0-9]*)\s*份)"));
     DayNote note;

@@ -49,7 +49,8 @@ void buyShares(Lot& lot, const NetValueHistory* history, const QString& problem,
 {
     Holding& holding = lot.holding;
     if (history && !history->isEmpty()) {
-        const NetValuePoint* day = holding.purchaseDate.isValid() ? dayOnOrAfter(*history, holding.purchaseDate) : nullptr;
+        const NetValuePoint* day =
+            holding.purchaseDate.isValid() ? dayOnOrAfter(*history, holding.purchaseDate) : nullptr;
         if (!day) {
             holding.note = QStringLiteral("购买日及以后没有净值，算不出份额");
             return;
@@ -386,8 +387,8 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
         if (!history || history->isEmpty()) {
             // The plan's purchases need the trading days; one row says why there are none.
             Lot lot = planLot(plan.start);
-            lot.holding.note = noHistoryText(records.historyProblems.value(plan.code)) +
-                               QStringLiteral("，定投的购买算不出来");
+            lot.holding.note =
+                noHistoryText(records.historyProblems.value(plan.code)) + QStringLiteral("，定投的购买算不出来");
             lots.push_back(std::move(lot));
             continue;
         }
@@ -435,8 +436,9 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
     for (const QString& code : std::as_const(fundOrder)) {
         FundLedger& fund = funds[code];
         std::stable_sort(fund.lots.begin(), fund.lots.end(), [](const Lot* a, const Lot* b) {
-            return a->holding.purchaseDate != b->holding.purchaseDate ? a->holding.purchaseDate < b->holding.purchaseDate
-                                                                      : a->order < b->order;
+            return a->holding.purchaseDate != b->holding.purchaseDate
+                       ? a->holding.purchaseDate < b->holding.purchaseDate
+                       : a->order < b->order;
         });
         std::stable_sort(fund.sales.begin(), fund.sales.end(),
                          [](const SaleEntry* a, const SaleEntry* b) { return a->date < b->date; });
@@ -468,9 +470,13 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
     listed.reserve(lots.size());
     for (const Lot& lot : lots)
         listed.push_back(&lot);
+    // A record whose date is no date keeps its place behind the dated ones.
     std::stable_sort(listed.begin(), listed.end(), [](const Lot* a, const Lot* b) {
-        return a->holding.purchaseDate.isValid() && b->holding.purchaseDate.isValid() &&
-               a->holding.purchaseDate > b->holding.purchaseDate;
+        const QDate& first = a->holding.purchaseDate;
+        const QDate& second = b->holding.purchaseDate;
+        if (first.isValid() != second.isValid())
+            return first.isValid();
+        return first.isValid() && first > second;
     });
     view.purchases.reserve(qsizetype(listed.size()));
     QList<const Lot*> valued;

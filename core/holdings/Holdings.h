@@ -11,12 +11,12 @@
 // One lot: a purchase record or one purchase of a regular-investment plan, followed through the sales,
 // payouts and splits of its fund and valued at the fund's latest unit value.
 struct Holding {
-    qint64 purchaseId = 0;         // the goumaib rowid; 0 for a plan's purchase
-    std::optional<qint64> planId;  // the plan of a "定投" purchase
-    QDate planDay;                 // the plan's day of that purchase, before moving to a trading day
+    qint64 purchaseId = 0;        // the goumaib rowid; 0 for a plan's purchase
+    std::optional<qint64> planId; // the plan of a "定投" purchase
+    QDate planDay;                // the plan's day of that purchase, before moving to a trading day
     QString code;
     QString name;
-    QDate purchaseDate;            // the trading day bought at (a plan's day moves to the next one)
+    QDate purchaseDate; // the trading day bought at (a plan's day moves to the next one)
     double amount = 0;
     // The unit value the shares were bought at: the history's, or the purchase record's when no history
     // can be had; nullopt when neither is known.
@@ -30,7 +30,7 @@ struct Holding {
     QDate valueDate;
     // The rest is known only when shares and unit value are: after the lot's redemption fee.
     std::optional<double> marketValue;
-    double cashReceived = 0;  // cash payouts of the lot's shares
+    double cashReceived = 0;   // cash payouts of the lot's shares
     double realisedProfit = 0; // of its shares sold: proceeds after the fee less their cost
     std::optional<double> unrealisedProfit;
     std::optional<double> profit;        // realised + unrealised + cash received

@@ -96,8 +96,7 @@ std::optional<QString> LedgerBook::planRefusal(const PlanEntry& plan, const QDat
     const bool monthly = plan.frequency == PlanFrequency::Monthly;
     if (plan.day < 1 || plan.day > (monthly ? 31 : 7))
         return monthly ? QStringLiteral("每月定投日必须在 1 到 31 之间。") : QStringLiteral("定投的星期几不对。");
-    if (plan.subscriptionFee < 0 || plan.subscriptionFee >= 100 || plan.redemptionFee < 0 ||
-        plan.redemptionFee >= 100)
+    if (plan.subscriptionFee < 0 || plan.subscriptionFee >= 100 || plan.redemptionFee < 0 || plan.redemptionFee >= 100)
         return QStringLiteral("费率必须在 0 到 100 之间。");
     return std::nullopt;
 }

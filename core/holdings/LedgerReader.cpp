@@ -92,8 +92,9 @@ bool LedgerReader::readSummary(LedgerRecords& records)
     if (!holdSummaryInCache(m_db))
         return fail();
     // Every summary row of a purchased fund in one pass, the first row of a code winning.
-    const auto listed = m_db.query(QStringLiteral("select rowid, code, unitvalue, fengbi, leibie FROM newguizongb "
-                                                  "where code in (select code FROM goumaib union select code FROM dingtoub) order by rowid"));
+    const auto listed = m_db.query(
+        QStringLiteral("select rowid, code, unitvalue, fengbi, leibie FROM newguizongb "
+                       "where code in (select code FROM goumaib union select code FROM dingtoub) order by rowid"));
     if (!listed)
         return fail();
     QHash<QString, SummaryFund> summary;

@@ -61,7 +61,7 @@ struct PlanEntry {
     // The weekday (1 Monday to 7 Sunday) of a weekly plan, the day of the month (1 to 31) of a monthly one.
     int day = 1;
     QDate start;
-    QDate end; // invalid: no end
+    QDate end;                  // invalid: no end
     double subscriptionFee = 0; // percent
     double redemptionFee = 0;   // percent
     // Plan days (before moving to a trading day) that buy nothing.

@@ -35,11 +35,12 @@ private slots:
                  (QVariantList{QStringLiteral("2024-07-02"), QStringLiteral("text"), QStringLiteral("null")}));
 
         // Payouts and splits have a table of their own.
-        QCOMPARE(fixture.query(QStringLiteral("select riqi, leixing, shuzhi from fenhongb where code=? order by riqi"),
-                               {Code})
-                     .rows,
-                 (QList<QVariantList>{{QStringLiteral("2024-07-02"), qlonglong(1), 0.05},
-                                      {QStringLiteral("2024-07-03"), qlonglong(2), 2.0}}));
+        QCOMPARE(
+            fixture
+                .query(QStringLiteral("select riqi, leixing, shuzhi from fenhongb where code=? order by riqi"), {Code})
+                .rows,
+            (QList<QVariantList>{{QStringLiteral("2024-07-02"), qlonglong(1), 0.05},
+                                 {QStringLiteral("2024-07-03"), qlonglong(2), 2.0}}));
 
         // A second copy replaces the first whole.
         const NetValueHistory fresh = Stored.mid(1);
@@ -48,8 +49,8 @@ private slots:
         QCOMPARE(store.load(QStringLiteral("110022"))->size(), 1);
         const NetValueHistory withoutNotes = Stored.mid(0, 1);
         QVERIFY(store.replace(Code, withoutNotes, QDateTime(QDate(2024, 7, 5), QTime(20, 0))));
-        QCOMPARE(fixture.query(QStringLiteral("select count(*) from fenhongb where code=?"), {Code}).value(0, 0).toInt(),
-                 0);
+        QCOMPARE(
+            fixture.query(QStringLiteral("select count(*) from fenhongb where code=?"), {Code}).value(0, 0).toInt(), 0);
     }
 
     void aFailedReplaceKeepsTheStoredHistory()

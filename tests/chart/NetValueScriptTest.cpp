@@ -69,8 +69,9 @@ private slots:
         split[1].splitRatio = 1.0203;
         QTest::newRow("a split written with escapes")
             << script("[" + unit(Day1, "1.5") + "," +
-                          unit(Day2, "1.6", "\\u62c6\\u5206\\uff1a\\u6bcf\\u4efd\\u57fa\\u91d1\\u4efd\\u989d"
-                                            "\\u6298\\u7b971.0203\\u4efd") +
+                          unit(Day2, "1.6",
+                               "\\u62c6\\u5206\\uff1a\\u6bcf\\u4efd\\u57fa\\u91d1\\u4efd\\u989d"
+                               "\\u6298\\u7b971.0203\\u4efd") +
                           "]",
                       TwoPairs)
             << split;

@@ -14,22 +14,26 @@ const QString WithoutLedger = QStringLiteral("DROP TABLE maichub; DROP TABLE fen
 const QString FirstLayout =
     WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;");
 // A file as the first program with net-value histories wrote it, holding one fund's history.
-const QString HistoryWithIndexLayout = WithoutLedger + QStringLiteral(
-    "DROP TABLE jingzhib;"
-    "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
-    "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
-    "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
-    "PRAGMA user_version = 1;");
+const QString HistoryWithIndexLayout =
+    WithoutLedger +
+    QStringLiteral(
+        "DROP TABLE jingzhib;"
+        "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+        "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+        "PRAGMA user_version = 1;");
 // A file as the last program before the ledger wrote it, with a row in every table it has.
-const QString KeyedHistoryLayout = WithoutLedger + QStringLiteral(
-    "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
-    "INSERT INTO jingzhigengxin VALUES ('000001', '2024-07-03 18:00:00');"
-    "INSERT INTO goumaib (riqi, code, name, zongjine) VALUES ('2024-07-01 00:00:00', '000001', '甲', 1000);"
-    "INSERT INTO guanzhub (code, name) VALUES ('000001', '甲');"
-    "INSERT INTO newguizongb (code, name) VALUES ('000001', '甲');"
-    "INSERT INTO quanzhongcan (code) VALUES ('1');"
-    "INSERT INTO jijinleibie VALUES ('股票型', 1);"
-    "PRAGMA user_version = 2;");
+const QString KeyedHistoryLayout =
+    WithoutLedger +
+    QStringLiteral(
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+        "INSERT INTO jingzhigengxin VALUES ('000001', '2024-07-03 18:00:00');"
+        "INSERT INTO goumaib (riqi, code, name, zongjine) VALUES ('2024-07-01 00:00:00', '000001', '甲', 1000);"
+        "INSERT INTO guanzhub (code, name) VALUES ('000001', '甲');"
+        "INSERT INTO newguizongb (code, name) VALUES ('000001', '甲');"
+        "INSERT INTO quanzhongcan (code) VALUES ('1');"
+        "INSERT INTO jijinleibie VALUES ('股票型', 1);"
+        "PRAGMA user_version = 2;");
 
 QStringList tables(Database& db)
 {
@@ -95,15 +99,15 @@ private slots:
         }
         if (succeeds) {
             // The ledger's tables are there and empty, and no row of the older file is lost.
-            for (const QString& table : {QStringLiteral("maichub"), QStringLiteral("fenhongb"),
-                                         QStringLiteral("dingtoub"), QStringLiteral("dingtoutiaoguo"),
-                                         QStringLiteral("fenhongfangshi")})
+            for (const QString& table :
+                 {QStringLiteral("maichub"), QStringLiteral("fenhongb"), QStringLiteral("dingtoub"),
+                  QStringLiteral("dingtoutiaoguo"), QStringLiteral("fenhongfangshi")})
                 QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), 0);
         }
         if (setup == KeyedHistoryLayout) {
-            for (const QString& table : {QStringLiteral("jingzhigengxin"), QStringLiteral("goumaib"),
-                                         QStringLiteral("guanzhub"), QStringLiteral("newguizongb"),
-                                         QStringLiteral("quanzhongcan"), QStringLiteral("jijinleibie")})
+            for (const QString& table :
+                 {QStringLiteral("jingzhigengxin"), QStringLiteral("goumaib"), QStringLiteral("guanzhub"),
+                  QStringLiteral("newguizongb"), QStringLiteral("quanzhongcan"), QStringLiteral("jijinleibie")})
                 QVERIFY2(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt() > 0,
                          qPrintable(table));
         }

@@ -1,7 +1,7 @@
-#include "FundHistoryStore.h"
 #include "Holdings.h"
-#include "LedgerBook.h"
+#include "FundHistoryStore.h"
 #include "HoldingsFixture.h"
+#include "LedgerBook.h"
 #include "Xirr.h"
 
 #include <QTest>
@@ -162,8 +162,8 @@ private slots:
                          0.0, 0.0, 1.0}));
         LedgerBook book(db);
         QVERIFY(book.addSale({0, QStringLiteral("000001"), QDate(2024, 3, 6), 500.0, 0}));
-        PlanEntry plan{0, QStringLiteral("000001"), QStringLiteral("甲"), 100, PlanFrequency::Weekly, 1,
-                       QDate(2024, 3, 1)};
+        PlanEntry plan{0, QStringLiteral("000001"), QStringLiteral("甲"), 100, PlanFrequency::Weekly,
+                       1, QDate(2024, 3, 1)};
         const auto planId = book.addPlan(plan);
         QVERIFY(planId);
         QVERIFY(book.skipPlanPurchase(*planId, QDate(2024, 3, 4)));

@@ -54,7 +54,7 @@ private slots:
     void sharesComeFromTheHistory()
     {
         LedgerRecords records = onePayout();
-        records.purchases.first().recordedValue = 2.0; // the accumulated value the calculator asks for
+        records.purchases.first().recordedValue = 2.0;      // the accumulated value the calculator asks for
         records.purchases.first().date = QDate(2024, 3, 2); // a Saturday: bought on Monday at 1.10
         const HoldingsView view = valueHoldings(records, QDate(2024, 3, 4));
         const Holding& lot = onlyLot(view);
@@ -137,8 +137,8 @@ private slots:
     void salesAreFirstInFirstOut()
     {
         LedgerRecords records;
-        records.histories.insert(Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 4), 1.25),
-                                        day(QDate(2024, 3, 5), 1.50)});
+        records.histories.insert(
+            Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 4), 1.25), day(QDate(2024, 3, 5), 1.50)});
         records.purchases = {purchase(2, QDate(2024, 3, 4), 1000), purchase(1, QDate(2024, 3, 1), 1000)};
         records.sales = {{7, Fund, QDate(2024, 3, 5), 1200.0, 0.5}};
         const HoldingsView view = valueHoldings(records, QDate(2024, 3, 5));
@@ -207,10 +207,12 @@ private slots:
         QVERIFY(near(view.total.marketValue, shares));
         QVERIFY(view.total.yearlyRate);
         if (yearlyRate >= 0)
-            QVERIFY2(near(*view.total.yearlyRate, yearlyRate, 1e-6), qPrintable(QString::number(*view.total.yearlyRate)));
+            QVERIFY2(near(*view.total.yearlyRate, yearlyRate, 1e-6),
+                     qPrintable(QString::number(*view.total.yearlyRate)));
         double presentValue = -shares * std::pow(1 + *view.total.yearlyRate, -96 / 365.0);
         for (const Holding& lot : view.purchases)
-            presentValue += 1000 * std::pow(1 + *view.total.yearlyRate, -QDate(2024, 1, 15).daysTo(lot.purchaseDate) / 365.0);
+            presentValue +=
+                1000 * std::pow(1 + *view.total.yearlyRate, -QDate(2024, 1, 15).daysTo(lot.purchaseDate) / 365.0);
         QVERIFY(std::abs(presentValue) < 1e-6);
     }
 
@@ -221,13 +223,13 @@ private slots:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QList<QDate>>("days");
-        QTest::newRow("monthly on the 31st")
-            << 3 << 31 << QDate(2024, 1, 10) << QDate(2024, 3, 30)
-            << QList<QDate>{QDate(2024, 1, 31), QDate(2024, 2, 29)};
-        QTest::newRow("monthly up to today") << 3 << 20 << QDate(2024, 3, 20) << QDate()
-                                             << QList<QDate>{QDate(2024, 3, 20)};
-        QTest::newRow("weekly on Wednesdays") << 1 << 3 << QDate(2024, 3, 1) << QDate(2024, 3, 20)
-                                              << QList<QDate>{QDate(2024, 3, 6), QDate(2024, 3, 13), QDate(2024, 3, 20)};
+        QTest::newRow("monthly on the 31st") << 3 << 31 << QDate(2024, 1, 10) << QDate(2024, 3, 30)
+                                             << QList<QDate>{QDate(2024, 1, 31), QDate(2024, 2, 29)};
+        QTest::newRow("monthly up to today")
+            << 3 << 20 << QDate(2024, 3, 20) << QDate() << QList<QDate>{QDate(2024, 3, 20)};
+        QTest::newRow("weekly on Wednesdays")
+            << 1 << 3 << QDate(2024, 3, 1) << QDate(2024, 3, 20)
+            << QList<QDate>{QDate(2024, 3, 6), QDate(2024, 3, 13), QDate(2024, 3, 20)};
         QTest::newRow("every two weeks from a Monday")
             << 2 << 1 << QDate(2024, 3, 4) << QDate() << QList<QDate>{QDate(2024, 3, 4), QDate(2024, 3, 18)};
         QTest::newRow("start after the end") << 3 << 1 << QDate(2024, 3, 2) << QDate(2024, 3, 1) << QList<QDate>{};
@@ -250,8 +252,8 @@ private slots:
         QTest::addColumn<double>("shares"); // 0: every share
         QTest::addColumn<bool>("withHistory");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("before the first purchase") << QDate(2024, 2, 28) << 10.0 << true
-                                                   << QStringLiteral("卖出日期早于该基金的第一笔购买。");
+        QTest::newRow("before the first purchase")
+            << QDate(2024, 2, 28) << 10.0 << true << QStringLiteral("卖出日期早于该基金的第一笔购买。");
         QTest::newRow("more than held") << QDate(2024, 3, 4) << 1000.5 << true
                                         << QStringLiteral("卖出 1000.50 份，多于当日持有的 1000.00 份。");
         QTest::newRow("no unit value that day or later")
@@ -297,7 +299,8 @@ private slots:
             << QDate(2024, 4, 1) << 100.0 << 1
             << QStringLiteral("定投开始日期 2024-04-01 在今天之后，请在开始那天再添加这个计划。");
         QTest::newRow("no amount") << QDate(2024, 3, 1) << 0.0 << 1 << QStringLiteral("每期定投金额必须大于 0。");
-        QTest::newRow("day 32") << QDate(2024, 3, 1) << 100.0 << 32 << QStringLiteral("每月定投日必须在 1 到 31 之间。");
+        QTest::newRow("day 32") << QDate(2024, 3, 1) << 100.0 << 32
+                                << QStringLiteral("每月定投日必须在 1 到 31 之间。");
         QTest::newRow("sound") << QDate(2024, 3, 1) << 100.0 << 31 << QString();
     }
     void badPlansAreRefused()

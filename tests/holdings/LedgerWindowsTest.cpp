@@ -30,14 +30,14 @@ struct LedgerWindowFixture {
     LedgerWindowFixture()
     {
         context.settings.serviceBaseUrl = server.url();
-        server.setResponseFor("/pingzhongdata/000001.js",
-                              LocalHttpServer::response(200, "OK",
-                                                        netValueScript("000001", {{Today.addDays(-60), 1.00},
-                                                                                  {Today.addDays(-40), 1.10},
-                                                                                  {Today.addDays(-30), 1.00,
-                                                                                   "分红：每份派现金0.1000元"},
-                                                                                  {Today.addDays(-1), 1.20}}),
-                                                        "application/javascript"));
+        server.setResponseFor(
+            "/pingzhongdata/000001.js",
+            LocalHttpServer::response(200, "OK",
+                                      netValueScript("000001", {{Today.addDays(-60), 1.00},
+                                                                {Today.addDays(-40), 1.10},
+                                                                {Today.addDays(-30), 1.00, "分红：每份派现金0.1000元"},
+                                                                {Today.addDays(-1), 1.20}}),
+                                      "application/javascript"));
     }
 
     bool fill() const
@@ -113,7 +113,8 @@ private slots:
         QCOMPARE(grid->text(row, 9), QStringLiteral("300.00"));
         QCOMPARE(grid->text(row, 19), QStringLiteral("1.0000"));
         const int unknown = rowOfCode(grid, QStringLiteral("999999"));
-        QVERIFY2(grid->text(unknown, 21).startsWith(QStringLiteral("没有净值历史（")), qPrintable(grid->text(unknown, 21)));
+        QVERIFY2(grid->text(unknown, 21).startsWith(QStringLiteral("没有净值历史（")),
+                 qPrintable(grid->text(unknown, 21)));
         QVERIFY(grid->text(unknown, 21).endsWith(QStringLiteral("），份额按购买记录里的净值计算")));
 
         auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));

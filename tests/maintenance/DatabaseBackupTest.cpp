@@ -285,14 +285,15 @@ void DatabaseBackupTest::restoreChecksTheLayoutVersion_data()
                                          .arg(newer)
                                          .arg(CurrentLayoutVersion);
     QTest::newRow("backup without the histories")
-        << WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << true
-        << RestoreDone;
+        << WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;")
+        << true << RestoreDone;
     QTest::newRow("backup with the first history layout")
-        << WithoutLedger + QStringLiteral("DROP TABLE jingzhib;"
-                          "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
-                          "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
-                          "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
-                          "PRAGMA user_version = 1;")
+        << WithoutLedger +
+               QStringLiteral("DROP TABLE jingzhib;"
+                              "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+                              "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+                              "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
+                              "PRAGMA user_version = 1;")
         << true << RestoreDone;
     QTest::newRow("backup from before the ledger")
         << WithoutLedger + QStringLiteral("INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"

@@ -20,8 +20,7 @@ inline QByteArray netValueScript(const QByteArray& code, const QList<ScriptDay>&
     QByteArray units;
     QByteArray pairs;
     for (const ScriptDay& day : days) {
-        const QByteArray moment =
-            QByteArray::number(day.date.startOfDay(QTimeZone(8 * 3600)).toMSecsSinceEpoch());
+        const QByteArray moment = QByteArray::number(day.date.startOfDay(QTimeZone(8 * 3600)).toMSecsSinceEpoch());
         const QByteArray value = QByteArray::number(day.unitValue, 'f', 4);
         units += (units.isEmpty() ? "" : ",") + QByteArray("{\"x\":") + moment + ",\"y\":" + value +
                  ",\"equityReturn\":0,\"unitMoney\":\"" + day.unitMoney + "\"}";
