@@ -36,6 +36,21 @@ std::optional<double> positiveNumber(const QVariant& value)
     return number;
 }
 
+// The day of a purchase record's date ("yyyy-MM-dd hh:mm:ss"). Read as a plain day first: parsing the whole
+// moment consults the local time zone for every record, which cost more than the rest of the reading.
+QDate purchaseDay(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const bool timeFollows = trimmed.size() > 10 && trimmed.at(10) == QLatin1Char(' ') &&
+                             QTime::fromString(trimmed.mid(11), QStringLiteral("HH:mm:ss")).isValid();
+    if (trimmed.size() == 10 || timeFollows) {
+        const QDate day = QDate::fromString(trimmed.left(10), Qt::ISODate);
+        if (day.isValid())
+            return day;
+    }
+    return parseRecordDateTime(text).date();
+}
+
 } // namespace
 
 bool LedgerReader::fail()
@@ -72,7 +87,7 @@ bool LedgerReader::readPurchases(LedgerRecords& records)
     for (const QVariantList& row : purchases->rows) {
         PurchaseEntry purchase;
         purchase.id = row.at(0).toLongLong();
-        purchase.date = parseRecordDateTime(row.at(1).toString()).date();
+        purchase.date = purchaseDay(row.at(1).toString());
         purchase.code = row.at(2).toString();
         purchase.name = row.at(3).toString();
         purchase.amount = row.at(4).toDouble();
