@@ -118,16 +118,24 @@ void HoldingsWindow::reload()
         m_context.prompt.notice(reader.errorString());
         return;
     }
-    // Once per window: the histories the ledger needs are fetched in the background, then valued again.
-    if (!m_refreshStarted) {
-        m_refreshStarted = true;
+    // The histories the ledger needs are fetched in the background, each fund once per window (a fund
+    // bought or planned meanwhile too), and the ledger is valued again when they are in.
+    if (!m_refresh->isRunning()) {
         QString error;
         const auto stale = HistoryRefresh::staleFunds(*db, *records, &error);
         if (!stale) {
             m_context.prompt.notice(error);
-        } else if (!stale->isEmpty()) {
-            m_fetchState->setText(QStringLiteral("正在下载 %1 只基金的净值历史…").arg(stale->size()));
-            m_refresh->start(*stale);
+        } else {
+            QStringList untried;
+            for (const QString& code : *stale) {
+                if (!m_triedFunds.contains(code))
+                    untried.append(code);
+            }
+            if (!untried.isEmpty()) {
+                m_triedFunds.unite(QSet<QString>(untried.cbegin(), untried.cend()));
+                m_fetchState->setText(QStringLiteral("正在下载 %1 只基金的净值历史…").arg(untried.size()));
+                m_refresh->start(untried);
+            }
         }
     }
     db->close();

@@ -54,7 +54,8 @@ private:
     HistoryRefresh* m_refresh;
     QAction* m_reinvest;
     QAction* m_skip;
-    bool m_refreshStarted = false;
+    // The funds whose histories this window has fetched or tried to.
+    QSet<QString> m_triedFunds;
     QSet<QString> m_reinvested;
 };
 

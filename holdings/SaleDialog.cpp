@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,7 +22,8 @@
 SaleDialog::SaleDialog(AppContext& context, const FundRef& fund, QWidget* parent)
     : QDialog(parent), m_context(context), m_fund(new QComboBox(this)),
       m_date(new QDateEdit(QDate::currentDate(), this)), m_shares(new QLineEdit(this)),
-      m_all(new QCheckBox(QStringLiteral("全部"), this)), m_fee(new QLineEdit(QStringLiteral("0.5"), this))
+      m_all(new QCheckBox(QStringLiteral("全部"), this)), m_fee(new QLineEdit(QStringLiteral("0.5"), this)),
+      m_held(new QLabel(this))
 {
     setObjectName(FormName::Sale);
     setWindowTitle(QStringLiteral("卖出"));
@@ -37,6 +39,8 @@ SaleDialog::SaleDialog(AppContext& context, const FundRef& fund, QWidget* parent
     m_all->setObjectName(QStringLiteral("Check1"));
     connect(m_all, &QCheckBox::toggled, m_shares, &QLineEdit::setDisabled);
     m_fee->setObjectName(QStringLiteral("Text2"));
+    m_held->setObjectName(QStringLiteral("Label1"));
+    setLabelColor(m_held, LabelOrange);
 
     auto* shares = new QHBoxLayout;
     shares->addWidget(m_shares, 1);
@@ -44,6 +48,7 @@ SaleDialog::SaleDialog(AppContext& context, const FundRef& fund, QWidget* parent
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("基金"), m_fund);
     form->addRow(QStringLiteral("卖出日期"), m_date);
+    form->addRow(QString(), m_held);
     form->addRow(QStringLiteral("卖出份额"), shares);
     form->addRow(QStringLiteral("赎回费率(%)"), m_fee);
 
@@ -61,6 +66,8 @@ SaleDialog::SaleDialog(AppContext& context, const FundRef& fund, QWidget* parent
     layout->addLayout(form);
     layout->addLayout(buttons);
     fillFunds(fund);
+    connect(m_fund, &QComboBox::currentIndexChanged, this, &SaleDialog::showHeldShares);
+    showHeldShares();
     SkinWindow(this, context.settings.programFolder);
 }
 
@@ -84,9 +91,20 @@ void SaleDialog::fillFunds(const FundRef& fund)
         names.insert(plan.code, plan.name);
     for (const QString& code : std::as_const(codes))
         m_fund->addItem(QStringLiteral("%1 %2").arg(code, names.value(code)), code);
+    for (const Holding& lot : valueHoldings(*records, QDate::currentDate()).purchases) {
+        if (lot.shares)
+            m_heldShares[lot.code] += *lot.shares;
+    }
     const int picked = m_fund->findData(fund.code);
     if (picked >= 0)
         m_fund->setCurrentIndex(picked);
+}
+
+void SaleDialog::showHeldShares()
+{
+    const QString code = m_fund->currentData().toString();
+    m_held->setText(code.isEmpty() ? QString()
+                                   : QStringLiteral("今天持有 %1 份").arg(twoDecimals(m_heldShares.value(code))));
 }
 
 void SaleDialog::save()

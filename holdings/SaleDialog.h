@@ -3,11 +3,13 @@
 #include "FundRef.h"
 
 #include <QDialog>
+#include <QHash>
 
 struct AppContext;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 
 // "卖出" (FormMaichu): records the sale of a held fund, a window of its own: the fund, the day, the shares
@@ -25,6 +27,7 @@ public:
 
 private:
     void fillFunds(const FundRef& fund);
+    void showHeldShares();
     void save();
 
     AppContext& m_context;
@@ -33,4 +36,7 @@ private:
     QLineEdit* m_shares;
     QCheckBox* m_all;
     QLineEdit* m_fee;
+    QLabel* m_held;
+    // Shares held today by fund, to help the user say how many to sell.
+    QHash<QString, double> m_heldShares;
 };

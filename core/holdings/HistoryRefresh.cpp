@@ -54,7 +54,8 @@ std::optional<QStringList> HistoryRefresh::staleFunds(Database& db, const Ledger
 void HistoryRefresh::start(const QStringList& codes)
 {
     m_pending = codes;
-    m_problems.clear();
+    for (const QString& code : codes)
+        m_problems.remove(code);
     m_stored = false;
     next();
 }

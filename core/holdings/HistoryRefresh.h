@@ -26,10 +26,11 @@ public:
     // The held funds whose history should be fetched. nullopt and *error when a query failed.
     static std::optional<QStringList> staleFunds(Database& db, const LedgerRecords& records, QString* error);
 
-    // Fetches and stores the funds' histories in turn; finished() follows when all are done.
+    // Fetches and stores the funds' histories in turn; finished() follows when all are done. Must not be
+    // called while running.
     void start(const QStringList& codes);
     bool isRunning() const { return !m_pending.isEmpty() || !m_current.isEmpty(); }
-    // Why a fund's history could not be fetched or stored, by code, from the last run.
+    // Why a fund's history could not be fetched or stored, by code, from the last run that tried it.
     QHash<QString, QString> problems() const { return m_problems; }
 
 signals:
