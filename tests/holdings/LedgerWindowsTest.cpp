@@ -2,6 +2,7 @@
 #include "FormNames.h"
 #include "HoldingsFixture.h"
 #include "HoldingsWindow.h"
+#include "LedgerBook.h"
 #include "LocalHttpServer.h"
 #include "NetValueScripts.h"
 #include "PlanWindow.h"
@@ -160,6 +161,41 @@ private slots:
         // 500 shares at 1.20 without a fee, bought for 500: 100 realised.
         QCOMPARE(events->text(1, 8), QStringLiteral("600.00"));
         QCOMPARE(events->text(1, 9), QStringLiteral("100.00"));
+    }
+
+    // A plan added for another fund while the window is open has that fund's history fetched and its
+    // purchases valued: every two weeks on the weekday of 28 days ago, at 2.00.
+    void aFundPlannedMeanwhileIsFetched()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        const QDate start = Today.addDays(-28);
+        fixture.server.setResponseFor(
+            "/pingzhongdata/000002.js",
+            LocalHttpServer::response(200, "OK", netValueScript("000002", {{start, 2.0}, {Today.addDays(-1), 2.0}}),
+                                      "application/javascript"));
+        HoldingsWindow window(fixture.context);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        {
+            Database db = fixture.holdings.database.open();
+            LedgerBook book(db);
+            QVERIFY(book.addPlan({0, QStringLiteral("000002"), QStringLiteral("乙"), 100, PlanFrequency::EveryTwoWeeks,
+                                  start.dayOfWeek(), start}));
+        }
+        window.showAdded({});
+        QVERIFY(window.isFetchingHistories());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        int planned = 0;
+        for (int row = 1; row < grid->gridRowCount(); ++row) {
+            if (grid->text(row, 1) == QStringLiteral("000002") && grid->text(row, 20) == QStringLiteral("定投")) {
+                ++planned;
+                QCOMPARE(grid->text(row, 5), QStringLiteral("50.00"));
+            }
+        }
+        // Days 28 and 14 ago buy at the first value on or after them (2.00 from 28 days ago); today's day
+        // has no trading day yet.
+        QCOMPARE(planned, 2);
     }
 
     // "定投计划": a plan starting in the future is refused; a plan is added, listed with its purchases
