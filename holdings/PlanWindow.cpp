@@ -2,8 +2,8 @@
 
 #include "AppContext.h"
 #include "FormNames.h"
+#include "HistoryRefresh.h"
 #include "Holdings.h"
-#include "HoldingsTable.h"
 #include "LedgerBook.h"
 #include "LedgerReader.h"
 #include "Look.h"
@@ -44,7 +44,7 @@ PlanWindow::PlanWindow(AppContext& context, QWidget* parent)
       m_day(new QComboBox(this)), m_start(dateBox(this, "DTPicker1")),
       m_hasEnd(new QCheckBox(QStringLiteral("结束日期"), this)), m_end(dateBox(this, "DTPicker2")),
       m_subscriptionFee(new QLineEdit(QStringLiteral("0.15"), this)),
-      m_redemptionFee(new QLineEdit(QStringLiteral("0.5"), this))
+      m_redemptionFee(new QLineEdit(QStringLiteral("0.5"), this)), m_refresh(new HistoryRefresh(context.settings, this))
 {
     setObjectName(FormName::InvestmentPlans);
     setWindowTitle(PlansCaption);
@@ -108,6 +108,7 @@ PlanWindow::PlanWindow(AppContext& context, QWidget* parent)
     layout->addWidget(m_grid, 1);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    connect(m_refresh, &HistoryRefresh::finished, this, &PlanWindow::reload);
     reload();
 }
 
@@ -143,6 +144,22 @@ void PlanWindow::reload()
     if (!records) {
         m_context.prompt.notice(reader.errorString());
         return;
+    }
+    if (!m_refresh->isRunning()) {
+        QString error;
+        const auto stale = HistoryRefresh::staleFunds(*db, *records, &error);
+        if (!stale)
+            m_context.prompt.notice(error);
+        QStringList untried;
+        for (const PlanEntry& plan : records->plans) {
+            if (stale && stale->contains(plan.code) && !m_triedFunds.contains(plan.code) &&
+                !untried.contains(plan.code))
+                untried.append(plan.code);
+        }
+        if (!untried.isEmpty()) {
+            m_triedFunds.unite(QSet<QString>(untried.cbegin(), untried.cend()));
+            m_refresh->start(untried);
+        }
     }
     db->close();
     const HoldingsView view = valueHoldings(*records, QDate::currentDate());

@@ -2,9 +2,11 @@
 
 #include "ResultGrid.h"
 
+#include <QSet>
 #include <QWidget>
 
 struct AppContext;
+class HistoryRefresh;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -13,7 +15,8 @@ class QLineEdit;
 // "定投计划" (FormDingtou): the regular-investment plans, a window of its own. Lists every plan with the
 // purchases it has made so far, adds a plan (fund, amount, every week / two weeks / month on a weekday or
 // day of the month, start and optional end, fees), ends the selected plan today or deletes it with its
-// skipped purchases. Each change has an open holdings window value the ledger again.
+// skipped purchases. Each change has an open holdings window value the ledger again. The histories of the
+// planned funds are fetched in the background, as the holdings window does, to count the purchases made.
 class PlanWindow : public QWidget
 {
     Q_OBJECT
@@ -45,6 +48,9 @@ private:
     QDateEdit* m_end;
     QLineEdit* m_subscriptionFee;
     QLineEdit* m_redemptionFee;
+    HistoryRefresh* m_refresh;
+    // The funds whose histories this window has fetched or tried to.
+    QSet<QString> m_triedFunds;
 };
 
 inline const QString PlansCaption = QStringLiteral("定投计划");
