@@ -8,6 +8,7 @@
 #include "FundInfoWindow.h"
 #include "HoldingsWindow.h"
 #include "OtherMethodsWindow.h"
+#include "PlanWindow.h"
 #include "PurchasesWindow.h"
 #include "Screening4433Window.h"
 #include "WatchListWindow.h"
@@ -44,5 +45,6 @@ FormCatalog quillmereForms()
         {FormName::About, factory<AboutWindow>()},
         {FormName::Holdings, factory<HoldingsWindow>()},
         {FormName::FundChart, fundFactory<FundChartWindow>()},
+        {FormName::InvestmentPlans, factory<PlanWindow>()},
     };
 }

@@ -20,6 +20,15 @@ const std::array<const char*, CurrentLayoutVersion> Steps{
     " WHERE code IS NOT NULL AND riqi IS NOT NULL;"
     "DROP TABLE jingzhib;"
     "ALTER TABLE jingzhib_keyed RENAME TO jingzhib;",
+    // 3: the holdings ledger: sales, the payouts and splits of the histories, regular-investment plans
+    // with their skipped purchases, and whether a fund's payouts are reinvested.
+    "CREATE TABLE maichub (id INTEGER PRIMARY KEY, code TEXT, riqi TEXT, fene REAL, shuhuifei REAL);"
+    "CREATE TABLE fenhongb (code TEXT, riqi TEXT, leixing INTEGER, shuzhi REAL,"
+    " PRIMARY KEY (code, riqi, leixing)) WITHOUT ROWID;"
+    "CREATE TABLE dingtoub (id INTEGER PRIMARY KEY, code TEXT, name TEXT, jine REAL, zhouqi INTEGER,"
+    " ri INTEGER, kaishi TEXT, jieshu TEXT, shengoufei REAL, shuhuifei REAL);"
+    "CREATE TABLE dingtoutiaoguo (jihua INTEGER, riqi TEXT, PRIMARY KEY (jihua, riqi)) WITHOUT ROWID;"
+    "CREATE TABLE fenhongfangshi (code TEXT PRIMARY KEY, zaitouzi INTEGER);",
 };
 
 } // namespace

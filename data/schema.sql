@@ -1,4 +1,4 @@
--- The shipped database of Quillmere and Dravenor, at layout version 2 (PRAGMA user_version).
+-- The shipped database of Quillmere and Dravenor, at layout version 3 (PRAGMA user_version).
 -- A file of an older version (an older shipped file, a restored backup) is brought up to this layout
 -- when either program starts, by the steps of data/SchemaMigration.cpp, in one transaction; a file of a
 -- newer version is refused. Apart from those steps neither program creates, alters or drops a table.
@@ -99,4 +99,52 @@ CREATE TABLE jingzhigengxin (
     gengxin TEXT
 );
 
-PRAGMA user_version = 2;
+-- The holdings ledger. Days are yyyy-MM-dd texts, fees percentages.
+-- Sales of a held fund: the shares sold (NULL: every share held that day) and the redemption fee.
+CREATE TABLE maichub (
+    id        INTEGER PRIMARY KEY,
+    code      TEXT,
+    riqi      TEXT,
+    fene      REAL,
+    shuhuifei REAL
+);
+
+-- The payouts (leixing 1: cash per share, shuzhi in yuan) and splits (leixing 2: shuzhi new shares per share)
+-- that a fund's history marks on a day; written with the history.
+CREATE TABLE fenhongb (
+    code    TEXT,
+    riqi    TEXT,
+    leixing INTEGER,
+    shuzhi  REAL,
+    PRIMARY KEY (code, riqi, leixing)
+) WITHOUT ROWID;
+
+-- Regular-investment plans: the amount bought every week (zhouqi 1, ri the weekday 1 to 7), every two weeks
+-- (2) or every month (3, ri the day of the month) from kaishi to jieshu (NULL: no end).
+CREATE TABLE dingtoub (
+    id         INTEGER PRIMARY KEY,
+    code       TEXT,
+    name       TEXT,
+    jine       REAL,
+    zhouqi     INTEGER,
+    ri         INTEGER,
+    kaishi     TEXT,
+    jieshu     TEXT,
+    shengoufei REAL,
+    shuhuifei  REAL
+);
+
+-- The purchases of a plan that the user skipped, by the plan's day (before moving to a trading day).
+CREATE TABLE dingtoutiaoguo (
+    jihua INTEGER,
+    riqi  TEXT,
+    PRIMARY KEY (jihua, riqi)
+) WITHOUT ROWID;
+
+-- Funds whose payouts buy new shares (zaitouzi 1); a fund not listed takes its payouts in cash.
+CREATE TABLE fenhongfangshi (
+    code     TEXT PRIMARY KEY,
+    zaitouzi INTEGER
+);
+
+PRAGMA user_version = 3;

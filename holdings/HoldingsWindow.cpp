@@ -4,17 +4,26 @@
 #include "FormNames.h"
 #include "FundMenu.h"
 #include "GridExport.h"
+#include "HistoryRefresh.h"
 #include "Holdings.h"
+#include "HoldingsTable.h"
+#include "LedgerBook.h"
+#include "LedgerReader.h"
 #include "Look.h"
 #include "PurchasesWindow.h"
+#include "SaleDialog.h"
 #include "ValueText.h"
 
+#include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)),
-      m_menu(new FundMenu(context, ScreeningFundEntries, this)), m_dataDate(new QLabel(this))
+    : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)), m_events(new ResultGrid(this)),
+      m_menu(new FundMenu(context, ScreeningFundEntries, this)), m_dataDate(new QLabel(this)),
+      m_fetchState(new QLabel(this)), m_refresh(new HistoryRefresh(context.settings, this))
 {
     setObjectName(FormName::Holdings);
     setWindowTitle(HoldingsCaption);
@@ -23,19 +32,78 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
 
     m_dataDate->setObjectName(QStringLiteral("Label1"));
     setLabelColor(m_dataDate, LabelOrange);
+    m_fetchState->setObjectName(QStringLiteral("Label2"));
+    setLabelColor(m_fetchState, LabelBrown);
 
+    for (ResultGrid* grid : {m_grid, m_events}) {
+        grid->setSortState(&m_sortState);
+        for (const QString& column : HoldingsUnitValueColumns)
+            grid->resultModel()->setColumnDecimals(column, 4);
+    }
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
-    m_grid->setSortState(&m_sortState);
-    m_grid->resultModel()->setColumnDecimals(HoldingsUnitValueColumn, 4);
+    m_events->setObjectName(QStringLiteral("MSHFlexGrid2"));
+    m_events->resultModel()->setColumnDecimals(QStringLiteral("每份"), 4);
+
     m_menu->addWindowSeparator();
     m_menu->addReopenEntry();
+    QAction* sell = m_menu->addWindowEntry("maichu", QStringLiteral("卖出…"));
+    markFundAction(sell);
+    connect(sell, &QAction::triggered, this, &HoldingsWindow::openSale);
+    m_reinvest = m_menu->addWindowEntry("hongli", QStringLiteral("红利再投资"));
+    m_reinvest->setCheckable(true);
+    markFundAction(m_reinvest);
+    connect(m_reinvest, &QAction::triggered, this, &HoldingsWindow::setReinvested);
+    m_skip = m_menu->addWindowEntry("tiaoguo", QStringLiteral("跳过这笔定投"));
+    markFundAction(m_skip);
+    connect(m_skip, &QAction::triggered, this, &HoldingsWindow::skipPlanPurchase);
+    QAction* plans = m_menu->addWindowEntry("dingtou", QStringLiteral("定投计划"));
+    connect(plans, &QAction::triggered, this, [this] { m_context.host.openForm(FormName::InvestmentPlans, NoFund); });
     addExportAction(m_grid, m_context.prompt);
     m_menu->serve(m_grid);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_dataDate);
-    layout->addWidget(m_grid, 1);
+    auto* removeSaleAction = new QAction(QStringLiteral("删除这笔卖出"), m_events);
+    removeSaleAction->setObjectName(QStringLiteral("shanchumaichu"));
+    markFundAction(removeSaleAction);
+    connect(removeSaleAction, &QAction::triggered, this, &HoldingsWindow::removeSale);
+    m_events->addGridAction(removeSaleAction);
+    addExportAction(m_events, m_context.prompt);
+    m_menu->serve(m_events, {EventCodeColumn, EventNameColumn});
+    connect(m_grid, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
+    connect(m_events, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
 
+    auto* sellButton = new QPushButton(QStringLiteral("卖出"), this);
+    sellButton->setObjectName(QStringLiteral("Command1"));
+    connect(sellButton, &QPushButton::clicked, this, &HoldingsWindow::openSale);
+    auto* plansButton = new QPushButton(QStringLiteral("定投计划"), this);
+    plansButton->setObjectName(QStringLiteral("Command2"));
+    connect(plansButton, &QPushButton::clicked, this,
+            [this] { m_context.host.openForm(FormName::InvestmentPlans, NoFund); });
+    auto* eventsCaption = new QLabel(QStringLiteral("交易记录"), this);
+    eventsCaption->setObjectName(QStringLiteral("Label3"));
+    setLabelColor(eventsCaption, LabelOrange);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_dataDate, 1);
+    top->addWidget(m_fetchState);
+    top->addWidget(sellButton);
+    top->addWidget(plansButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 3);
+    layout->addWidget(eventsCaption);
+    layout->addWidget(m_events, 1);
+
+    connect(m_refresh, &HistoryRefresh::finished, this, &HoldingsWindow::historiesRefreshed);
+    reload();
+}
+
+bool HoldingsWindow::isFetchingHistories() const
+{
+    return m_refresh->isRunning();
+}
+
+void HoldingsWindow::showAdded(const FundRef&)
+{
     reload();
 }
 
@@ -44,42 +112,158 @@ void HoldingsWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    Holdings holdings(*db);
-    const auto view = holdings.compute(QDate::currentDate());
-    if (!view) {
-        m_context.prompt.notice(holdings.errorString());
+    LedgerReader reader(*db);
+    auto records = reader.read();
+    if (!records) {
+        m_context.prompt.notice(reader.errorString());
         return;
     }
+    // The histories the ledger needs are fetched in the background, each fund once per window (a fund
+    // bought or planned meanwhile too), and the ledger is valued again when they are in.
+    if (!m_refresh->isRunning()) {
+        QString error;
+        const auto stale = HistoryRefresh::staleFunds(*db, *records, &error);
+        if (!stale) {
+            m_context.prompt.notice(error);
+        } else {
+            QStringList untried;
+            for (const QString& code : *stale) {
+                if (!m_triedFunds.contains(code))
+                    untried.append(code);
+            }
+            if (!untried.isEmpty()) {
+                m_triedFunds.unite(QSet<QString>(untried.cbegin(), untried.cend()));
+                m_fetchState->setText(QStringLiteral("正在下载 %1 只基金的净值历史…").arg(untried.size()));
+                m_refresh->start(untried);
+            }
+        }
+    }
     db->close();
+    records->historyProblems = m_refresh->problems();
+    m_reinvested = records->reinvested;
+    fill(valueHoldings(*records, QDate::currentDate()));
+}
 
-    m_dataDate->setText(QStringLiteral("最新净值日期：%1    不在汇总数据中的基金不计入合计。")
-                            .arg(view->dataDate.isValid() ? view->dataDate.toString(QStringLiteral("yyyy-MM-dd"))
-                                                          : QStringLiteral("无")));
-    fillResultGrid(m_grid, holdingsTable(*view));
+void HoldingsWindow::fill(const HoldingsView& view)
+{
+    m_dataDate->setText(QStringLiteral("汇总数据日期：%1    每只基金按自己最新的单位净值计算；没有净值的不计入合计。")
+                            .arg(view.dataDate.isValid() ? view.dataDate.toString(QStringLiteral("yyyy-MM-dd"))
+                                                         : QStringLiteral("无")));
+    fillResultGrid(m_grid, holdingsTable(view));
     m_grid->setColumnWidthTwips(2, 1800);
     m_grid->setColumnWidthTwips(10, 1400);
     m_grid->setColumnWidthTwips(12, 1600);
+    m_grid->setColumnWidthTwips(HoldingsPlanColumn, 0);
+    m_grid->setColumnWidthTwips(HoldingsPlanDayColumn, 0);
     // The sums stay below the purchases however the grid is sorted, and carry no serial number.
-    const int sumRows = int(view->funds.size()) + 1;
+    const int sumRows = int(view.funds.size()) + 1;
     m_grid->resultModel()->setPinnedRowCount(sumRows);
     for (int row = m_grid->gridRowCount() - sumRows; row < m_grid->gridRowCount(); ++row)
         m_grid->setText(row, 0, QString());
-    colourGainsAndLosses();
+    colourGainsAndLosses(m_grid, QList<int>(std::begin(HoldingsGainColumns), std::end(HoldingsGainColumns)));
     m_grid->setCurrentGridRow(0);
+
+    fillResultGrid(m_events, ledgerEventsTable(view));
+    m_events->setColumnWidthTwips(EventSaleColumn, 0);
+    colourGainsAndLosses(m_events, {EventGainColumn});
+    m_events->setCurrentGridRow(0);
 }
 
-void HoldingsWindow::colourGainsAndLosses()
+void HoldingsWindow::colourGainsAndLosses(ResultGrid* grid, const QList<int>& columns)
 {
-    for (int row = 1; row < m_grid->gridRowCount(); ++row) {
-        for (const int column : HoldingsGainColumns) {
-            const QString text = m_grid->text(row, column);
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        for (const int column : columns) {
+            const QString text = grid->text(row, column);
             if (!isNumberText(text))
                 continue;
             const double shown = leadingNumber(text);
             if (shown > 0)
-                m_grid->resultModel()->setCellForeground(row, column, GainRed);
+                grid->resultModel()->setCellForeground(row, column, GainRed);
             else if (shown < 0)
-                m_grid->resultModel()->setCellForeground(row, column, LossGreen);
+                grid->resultModel()->setCellForeground(row, column, LossGreen);
         }
     }
+}
+
+void HoldingsWindow::historiesRefreshed(bool stored)
+{
+    const auto problems = m_refresh->problems();
+    if (problems.isEmpty())
+        m_fetchState->setText(stored ? QStringLiteral("净值历史已更新。") : QString());
+    else
+        m_fetchState->setText(QStringLiteral("%1 只基金的净值历史没能下载，见各行备注。").arg(problems.size()));
+    reload();
+}
+
+void HoldingsWindow::rowPicked(const FundRef& fund)
+{
+    m_reinvest->setChecked(m_reinvested.contains(fund.code));
+    const int row = m_grid->currentIndex().row() + 1;
+    m_skip->setVisible(sender() == m_grid && row > 0 && !m_grid->text(row, HoldingsPlanColumn).isEmpty());
+}
+
+void HoldingsWindow::openSale()
+{
+    auto* dialog = new SaleDialog(m_context, m_grid->pickedFund(), this);
+    dialog->show();
+}
+
+void HoldingsWindow::setReinvested(bool reinvested)
+{
+    const FundRef fund = m_menu->fund();
+    if (fund.code.isEmpty())
+        return;
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    LedgerBook book(*db);
+    if (!book.setReinvested(fund.code, reinvested)) {
+        m_context.prompt.notice(book.errorString());
+        return;
+    }
+    db->close();
+    reload();
+}
+
+void HoldingsWindow::skipPlanPurchase()
+{
+    const int row = m_grid->currentIndex().row() + 1;
+    const QString plan = m_grid->text(row, HoldingsPlanColumn);
+    const QDate day = QDate::fromString(m_grid->text(row, HoldingsPlanDayColumn), Qt::ISODate);
+    if (row <= 0 || plan.isEmpty() || !day.isValid())
+        return;
+    if (!m_context.prompt.question(QStringLiteral("跳过 %1 这笔定投吗？").arg(m_grid->text(row, 3))))
+        return;
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    LedgerBook book(*db);
+    if (!book.skipPlanPurchase(plan.toLongLong(), day)) {
+        m_context.prompt.notice(book.errorString());
+        return;
+    }
+    db->close();
+    reload();
+}
+
+void HoldingsWindow::removeSale()
+{
+    const int row = m_events->currentIndex().row() + 1;
+    const QString sale = row > 0 ? m_events->text(row, EventSaleColumn) : QString();
+    if (sale.isEmpty()) {
+        m_context.prompt.notice(QStringLiteral("选中的一行不是卖出记录。"));
+        return;
+    }
+    if (!m_context.prompt.question(QStringLiteral("确实要删除这笔卖出记录吗?")))
+        return;
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    LedgerBook book(*db);
+    if (!book.removeSale(sale.toLongLong())) {
+        m_context.prompt.notice(book.errorString());
+        return;
+    }
+    db->close();
+    reload();
 }

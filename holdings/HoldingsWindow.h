@@ -1,34 +1,62 @@
 #pragma once
 
+#include "LedgerRecords.h"
+#include "ListWindow.h"
 #include "ResultGrid.h"
 
+#include <QSet>
 #include <QWidget>
 
 class FundMenu;
+class HistoryRefresh;
+class QAction;
 class QLabel;
-class QMenu;
 struct AppContext;
+struct HoldingsView;
 
-// "持仓收益": every purchase record valued at the fund summary's latest unit values, the funds bought
-// several times summed, and the total; gains red, losses green. Opened from the purchased-funds window.
-class HoldingsWindow : public QWidget
+// "持仓收益": every lot (the purchases and the regular-investment plans' purchases) followed through its
+// fund's sales, payouts and splits and valued at the fund's own latest unit value, the funds bought several
+// times summed (小计), the total (合计), and the sales, payouts and splits below ("交易记录"); gains red,
+// losses green. The held funds' histories are brought up to date in the background, as the chart window
+// does, and the view is valued again when that is done. Opened from the purchased-funds window; the sale
+// and plan windows have it show their changes.
+class HoldingsWindow : public QWidget, public ListWindow
 {
     Q_OBJECT
 
 public:
     explicit HoldingsWindow(AppContext& context, QWidget* parent = nullptr);
 
-    // Values the purchases anew at today's date.
+    // Values the ledger anew at today's date.
     void reload();
+    // Whether the held funds' histories are still being fetched.
+    bool isFetchingHistories() const;
+    void showAdded(const FundRef& fund) override;
 
 private:
-    void colourGainsAndLosses();
+    void fill(const HoldingsView& view);
+    void colourGainsAndLosses(ResultGrid* grid, const QList<int>& columns);
+    void historiesRefreshed(bool stored);
+    void openSale();
+    void setReinvested(bool reinvested);
+    void skipPlanPurchase();
+    void removeSale();
+    // Fits the fund entries of the menu to the row just picked.
+    void rowPicked(const FundRef& fund);
 
     AppContext& m_context;
     GridSortState m_sortState;
     ResultGrid* m_grid;
+    ResultGrid* m_events;
     FundMenu* m_menu;
     QLabel* m_dataDate;
+    QLabel* m_fetchState;
+    HistoryRefresh* m_refresh;
+    QAction* m_reinvest;
+    QAction* m_skip;
+    // The funds whose histories this window has fetched or tried to.
+    QSet<QString> m_triedFunds;
+    QSet<QString> m_reinvested;
 };
 
 inline const QColor LossGreen(0, 128, 0);

@@ -99,8 +99,18 @@ void FundHistoryLoader::load(const QString& code, Database& db)
         return;
     }
     emit stored(*history);
-    if (!*stale)
+    if (*stale)
+        fetch(code);
+}
+
+void FundHistoryLoader::fetch(const QString& code)
+{
+    m_fetcher->abort();
+    m_code = code;
+    if (!isFundCode(code)) {
+        emit failed(QStringLiteral("“%1”不是基金代码。").arg(code));
         return;
+    }
     emit fetching();
     m_fetcher->fetch(scriptUrl(m_settings.serviceBaseUrl, code));
 }
@@ -132,7 +142,9 @@ void FundHistoryLoader::readScript(const QByteArray& script)
         connect(storing, &QFutureWatcher<QString>::finished, this, [this, storing] {
             const QString error = storing->result();
             storing->deleteLater();
-            if (!error.isEmpty())
+            if (error.isEmpty())
+                emit saved();
+            else
                 emit notSaved(error);
         });
         storing->setFuture(QtConcurrent::run(storeHistory, m_settings, code, outcome.history));

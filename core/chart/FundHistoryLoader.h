@@ -41,6 +41,9 @@ public:
     // call: stored() follows at once (or failed()), then, when a download is needed, fetching() and later
     // fetched() as soon as the download is read (or failed()), and notSaved() if storing it fails.
     void load(const QString& code, Database& db);
+    // Fetches the fund's history whatever is stored: fetching(), then fetched() as soon as it is read and
+    // saved() once it is stored (or failed(), or notSaved()).
+    void fetch(const QString& code);
 
 signals:
     void stored(const NetValueHistory& history);
@@ -49,6 +52,8 @@ signals:
     void failed(const QString& message);
     // The downloaded history could not be stored; the stored one, if any, is kept.
     void notSaved(const QString& message);
+    // The downloaded history is stored.
+    void saved();
 
 private:
     void scriptArrived(const FetchedPage& page);

@@ -72,11 +72,34 @@ std::optional<NetValueHistory> FundHistoryStore::load(const QString& code)
                                 point.accumulatedValue = row.toDouble(2);
                             history.append(point);
                         });
-    if (!read) {
+    if (!read || !readDayNotes(code, history)) {
         fail();
         return std::nullopt;
     }
     return history;
+}
+
+bool FundHistoryStore::readDayNotes(const QString& code, NetValueHistory& history)
+{
+    const auto notes =
+        m_db.query(QStringLiteral("select riqi, leixing, shuzhi from fenhongb where code=? order by riqi"), {code});
+    if (!notes)
+        return false;
+    qsizetype at = 0;
+    for (const QVariantList& note : notes->rows) {
+        const QDate date = QDate::fromString(note.at(0).toString(), Qt::ISODate);
+        while (at < history.size() && history.at(at).date < date)
+            ++at;
+        if (at == history.size())
+            break;
+        if (history.at(at).date != date)
+            continue;
+        if (note.at(1).toInt() == int(DayNoteKind::Payout))
+            history[at].payoutPerShare = note.at(2).toDouble();
+        else if (note.at(1).toInt() == int(DayNoteKind::Split))
+            history[at].splitRatio = note.at(2).toDouble();
+    }
+    return true;
 }
 
 std::optional<bool> FundHistoryStore::needsFetch(const QString& code)
@@ -112,6 +135,16 @@ bool FundHistoryStore::replace(const QString& code, const NetValueHistory& histo
         }
         if (insert && !ok)
             m_error = insert->errorString();
+    }
+    ok = ok && m_db.exec(QStringLiteral("delete from fenhongb where code=?"), {code});
+    for (qsizetype i = 0; ok && i < history.size(); ++i) {
+        const NetValuePoint& point = history.at(i);
+        const QString day = point.date.toString(Qt::ISODate);
+        const QString insert = QStringLiteral("insert into fenhongb (code, riqi, leixing, shuzhi) values (?,?,?,?)");
+        if (point.payoutPerShare > 0)
+            ok = m_db.exec(insert, {code, day, int(DayNoteKind::Payout), point.payoutPerShare});
+        if (ok && point.splitRatio > 0)
+            ok = m_db.exec(insert, {code, day, int(DayNoteKind::Split), point.splitRatio});
     }
     ok = ok && m_db.exec(QStringLiteral("insert or replace into jingzhigengxin (code, gengxin) values (?,?)"),
                          {code, fetchedAt.toString(MomentFormat)});

@@ -11,6 +11,10 @@ struct NetValuePoint {
     double unitValue = 0.0;
     // The site leaves some days without one.
     std::optional<double> accumulatedValue;
+    // What the site notes for the day ("unitMoney"): the cash paid out per share, and the shares one share
+    // became in a split; 0 on a day without either.
+    double payoutPerShare = 0.0;
+    double splitRatio = 0.0;
 
     bool operator==(const NetValuePoint&) const = default;
 };

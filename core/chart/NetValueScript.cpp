@@ -1,6 +1,8 @@
 #include "NetValueScript.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cctype>
@@ -77,6 +79,8 @@ struct Scalar {
 struct UnitItem {
     Scalar moment; // "x"
     Scalar unit;   // "y"
+    // "unitMoney" as written between its quotes, escapes left as they are; empty on most days.
+    QByteArrayView note;
 };
 
 // One item of Data_ACWorthTrend; an item that is no array has no values.
@@ -134,6 +138,9 @@ public:
             } else if (key == "y") {
                 if (!readScalar(&item->unit))
                     return false;
+            } else if (key == "unitMoney" && peek() == '"') {
+                if (!readString(&item->note))
+                    return false;
             } else if (!skipValue(1)) {
                 return false;
             }
@@ -161,6 +168,17 @@ public:
             ++item->size;
         } while (consume(','));
         return expect(']');
+    }
+
+    // The text of a string value read by readString: escapes such as \u5206 decoded.
+    static QString stringText(QByteArrayView inQuotes)
+    {
+        if (!inQuotes.contains('\\'))
+            return QString::fromUtf8(inQuotes);
+        const QByteArray quoted = '"' + inQuotes.toByteArray() + '"';
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson('[' + quoted + ']', &error);
+        return document.isArray() ? document.array().at(0).toString() : QString();
     }
 
 private:
@@ -320,6 +338,30 @@ bool isMoment(const Scalar& value)
 
 } // namespace
 
+NetValueScript::DayNote NetValueScript::readDayNote(const QString& text)
+{
+    // "每份派现金0.0150元", "每10份派现金0.15元", "每份基金份额派现金…"
+    static const QRegularExpression payout(
+        QStringLiteral(R"(每\s*([0-9]*\.?[0-9]*)\s*份[^派]{0,8}派(?:发)?现金\s*([0-9]+\.?[0-9]*)\s*元)"));
+    // "每份基金份额折算1.0203份", "每份基金份额分拆1.5份", "折算：…折算0.9876份"
+    static const QRegularExpression split(QStringLiteral(R"((?:折算|分拆|拆分)\s*([0-9]+\.?[0-9]*)\s*份)"));
+    DayNote note;
+    const QRegularExpressionMatch paid = payout.match(text);
+    if (paid.hasMatch()) {
+        const double per = paid.captured(1).isEmpty() ? 1.0 : paid.captured(1).toDouble();
+        const double cash = paid.captured(2).toDouble();
+        if (per > 0 && std::isfinite(cash) && cash > 0)
+            note.payoutPerShare = cash / per;
+    }
+    const QRegularExpressionMatch divided = split.match(text);
+    if (divided.hasMatch()) {
+        const double ratio = divided.captured(1).toDouble();
+        if (std::isfinite(ratio) && ratio > 0)
+            note.splitRatio = ratio;
+    }
+    return note;
+}
+
 QDate NetValueScript::beijingDate(qint64 milliseconds)
 {
     const qint64 shifted = milliseconds + BeijingOffsetMs;
@@ -410,7 +452,13 @@ std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, co
         const QDate date = beijingDate(qint64(item.moment.number));
         if (!history.isEmpty() && date <= history.constLast().date)
             return outOfOrder(date);
-        history.append({date, item.unit.number, accumulatedByDate.value(date)});
+        NetValuePoint point{date, item.unit.number, accumulatedByDate.value(date)};
+        if (!item.note.isEmpty()) {
+            const DayNote note = readDayNote(ArrayReader::stringText(item.note));
+            point.payoutPerShare = note.payoutPerShare;
+            point.splitRatio = note.splitRatio;
+        }
+        history.append(point);
     }
     return history;
 }

@@ -1,41 +1,18 @@
 #include "Holdings.h"
 
+#include "LedgerReader.h"
 #include "ProfitCalculator.h"
-#include "PurchaseBook.h"
-#include "Rule4433.h"
-#include "StaleDataCheck.h"
-#include "SummaryCache.h"
-#include "ValueText.h"
 #include "Xirr.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
 
-// What the fund summary says about one fund: its first row when it is listed more than once.
-struct SummaryFund {
-    qint64 rowid = 0;
-    std::optional<double> unitValue;
-    std::optional<Rule4433::Category> category;
-};
-
-// Where a fund of the summary stands in its category; nullopt when it has no figure for the period.
-using RankByRowid = QHash<qint64, std::optional<CategoryRank>>;
-
-constexpr std::array RankedPeriods{Rule4433::Period::OneYear, Rule4433::Period::ThreeMonths};
-
-std::optional<double> positiveNumber(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || number <= 0)
-        return std::nullopt;
-    return number;
-}
+// Shares below this are rounding left over from selling everything.
+constexpr double ShareTolerance = 1e-6;
 
 std::optional<double> percentOf(double part, double whole)
 {
@@ -44,229 +21,543 @@ std::optional<double> percentOf(double part, double whole)
     return part / whole * 100;
 }
 
-// The XIRR of buying each holding on its purchase date and selling everything today. A purchase dated after
-// today has no rate.
-std::optional<double> yearlyRate(const QList<const Holding*>& holdings, const QDate& today)
+// The first day of the history on or after `date`; null when there is none.
+const NetValuePoint* dayOnOrAfter(const NetValueHistory& history, const QDate& date)
+{
+    const auto found = std::lower_bound(history.cbegin(), history.cend(), date,
+                                        [](const NetValuePoint& point, const QDate& day) { return point.date < day; });
+    return found == history.cend() ? nullptr : &*found;
+}
+
+// A lot while its fund's history is replayed: the holding it becomes and its cash flows.
+struct Lot {
+    Holding holding;
+    double redemptionFee = 0;
+    QList<CashFlow> flows;
+    int order = 0; // first in, first out among lots of one day
+};
+
+QString noHistoryText(const QString& problem)
+{
+    return problem.isEmpty() ? QStringLiteral("没有净值历史") : QStringLiteral("没有净值历史（%1）").arg(problem);
+}
+
+// Where the lot's shares come from: the history's unit value of the first trading day on or after the
+// purchase, or the value stored with the purchase when there is no history at all.
+void buyShares(Lot& lot, const NetValueHistory* history, const QString& problem, std::optional<double> recordedValue,
+               double subscriptionFee)
+{
+    Holding& holding = lot.holding;
+    if (history && !history->isEmpty()) {
+        const NetValuePoint* day =
+            holding.purchaseDate.isValid() ? dayOnOrAfter(*history, holding.purchaseDate) : nullptr;
+        if (!day) {
+            holding.note = QStringLiteral("购买日及以后没有净值，算不出份额");
+            return;
+        }
+        holding.purchaseDate = day->date;
+        holding.buyValue = day->unitValue;
+    } else if (recordedValue) {
+        holding.buyValue = recordedValue;
+        holding.note = noHistoryText(problem) + QStringLiteral("，份额按购买记录里的净值计算");
+    } else {
+        holding.note = noHistoryText(problem) + QStringLiteral("，购买记录里也没有净值");
+        return;
+    }
+    holding.shares = sharesBought(holding.amount, subscriptionFee, *holding.buyValue);
+    holding.costHeld = holding.amount;
+    lot.flows.append({holding.purchaseDate, -holding.amount});
+}
+
+// One step of a fund's timeline; on one day payouts and splits come first (they belong to shares held
+// before the day), then purchases, then sales.
+struct Step {
+    enum Kind { DayNote = 0, Purchase = 1, Sale = 2 };
+    QDate date;
+    Kind kind;
+    int index; // into the history, the lots or the fund's sales
+};
+
+// Everything of one fund, replayed in time order.
+struct FundLedger {
+    QString code;
+    QString name;
+    QList<Lot*> lots;
+    QList<const SaleEntry*> sales;
+};
+
+class Replay
+{
+public:
+    Replay(const LedgerRecords& records, QList<LedgerEvent>& events) : m_records(records), m_events(events) {}
+
+    void run(FundLedger& fund)
+    {
+        const auto history = m_records.histories.constFind(fund.code);
+        const NetValueHistory empty;
+        const NetValueHistory& days = history == m_records.histories.cend() ? empty : *history;
+        const bool reinvests = m_records.reinvested.contains(fund.code);
+
+        QList<Step> steps;
+        QDate firstBought;
+        for (int i = 0; i < fund.lots.size(); ++i) {
+            const Holding& holding = fund.lots.at(i)->holding;
+            if (!holding.shares)
+                continue;
+            steps.append({holding.purchaseDate, Step::Purchase, i});
+            if (!firstBought.isValid() || holding.purchaseDate < firstBought)
+                firstBought = holding.purchaseDate;
+        }
+        for (int i = 0; i < days.size(); ++i) {
+            const NetValuePoint& day = days.at(i);
+            if ((day.payoutPerShare > 0 || day.splitRatio > 0) && firstBought.isValid() && day.date > firstBought)
+                steps.append({day.date, Step::DayNote, i});
+        }
+        for (int i = 0; i < fund.sales.size(); ++i) {
+            const SaleEntry& sale = *fund.sales.at(i);
+            const NetValuePoint* day = sale.date.isValid() ? dayOnOrAfter(days, sale.date) : nullptr;
+            steps.append({day ? day->date : sale.date, Step::Sale, i});
+        }
+        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+            return a.date != b.date ? a.date < b.date : a.kind < b.kind;
+        });
+
+        QList<Lot*> open;
+        m_bought = false;
+        m_firstBought = firstBought;
+        for (const Step& step : std::as_const(steps)) {
+            switch (step.kind) {
+            case Step::DayNote:
+                applyDayNote(fund, open, days.at(step.index), reinvests);
+                break;
+            case Step::Purchase:
+                open.append(fund.lots.at(step.index));
+                m_bought = true;
+                break;
+            case Step::Sale:
+                sell(fund, open, days, *fund.sales.at(step.index));
+                break;
+            }
+        }
+    }
+
+private:
+    static double sharesOf(const QList<Lot*>& lots)
+    {
+        double shares = 0;
+        for (const Lot* lot : lots)
+            shares += *lot->holding.shares;
+        return shares;
+    }
+
+    void applyDayNote(const FundLedger& fund, const QList<Lot*>& open, const NetValuePoint& day, bool reinvests)
+    {
+        const double held = sharesOf(open);
+        if (held <= ShareTolerance)
+            return;
+        if (day.payoutPerShare > 0) {
+            LedgerEvent event{reinvests ? LedgerEvent::Kind::ReinvestedPayout : LedgerEvent::Kind::CashPayout};
+            event.date = day.date;
+            event.code = fund.code;
+            event.name = fund.name;
+            event.shares = held;
+            event.unitValue = day.unitValue;
+            event.perShare = day.payoutPerShare;
+            event.amount = held * day.payoutPerShare;
+            for (Lot* lot : open) {
+                const double cash = *lot->holding.shares * day.payoutPerShare;
+                if (reinvests) {
+                    *lot->holding.shares += cash / day.unitValue;
+                } else {
+                    lot->holding.cashReceived += cash;
+                    lot->flows.append({day.date, cash});
+                }
+            }
+            m_events.append(event);
+        }
+        if (day.splitRatio > 0) {
+            for (Lot* lot : open)
+                *lot->holding.shares *= day.splitRatio;
+            LedgerEvent event{LedgerEvent::Kind::Split};
+            event.date = day.date;
+            event.code = fund.code;
+            event.name = fund.name;
+            event.shares = sharesOf(open);
+            event.unitValue = day.unitValue;
+            event.perShare = day.splitRatio;
+            m_events.append(event);
+        }
+    }
+
+    void sell(const FundLedger& fund, QList<Lot*>& open, const NetValueHistory& days, const SaleEntry& sale)
+    {
+        LedgerEvent event{LedgerEvent::Kind::Sale};
+        event.saleId = sale.id;
+        event.date = sale.date;
+        event.code = fund.code;
+        event.name = fund.name;
+        event.shares = sale.shares;
+        m_events.append(event);
+        LedgerEvent& booked = m_events.last();
+
+        const NetValuePoint* day = sale.date.isValid() ? dayOnOrAfter(days, sale.date) : nullptr;
+        if (days.isEmpty()) {
+            const QString problem = m_records.historyProblems.value(fund.code);
+            booked.problem = noHistoryText(problem) + QStringLiteral("，不知道卖出日的净值");
+            return;
+        }
+        if (!day) {
+            booked.problem = QStringLiteral("%1 及以后没有净值，不知道卖出价").arg(sale.date.toString(Qt::ISODate));
+            return;
+        }
+        booked.date = day->date;
+        booked.unitValue = day->unitValue;
+        const double held = sharesOf(open);
+        if (!m_bought || sale.date < m_firstBought) {
+            booked.problem = QStringLiteral("卖出日期早于该基金的第一笔购买");
+            return;
+        }
+        const double wanted = sale.shares.value_or(held);
+        if (wanted <= 0) {
+            booked.problem = QStringLiteral("卖出份额必须大于 0");
+            return;
+        }
+        if (wanted > held + ShareTolerance) {
+            booked.problem = QStringLiteral("卖出 %1 份，多于当日持有的 %2 份")
+                                 .arg(QString::number(wanted, 'f', 2), QString::number(held, 'f', 2));
+            return;
+        }
+        double remaining = std::min(wanted, held);
+        double proceeds = 0;
+        double realised = 0;
+        const double afterFee = 1 - sale.redemptionFee / 100;
+        for (Lot* lot : open) {
+            if (remaining <= 0)
+                break;
+            Holding& holding = lot->holding;
+            const double taken = std::min(*holding.shares, remaining);
+            if (taken <= 0)
+                continue;
+            const double cost = *holding.costHeld * taken / *holding.shares;
+            const double paid = taken * day->unitValue * afterFee;
+            *holding.costHeld -= cost;
+            *holding.shares -= taken;
+            if (*holding.shares < ShareTolerance) {
+                *holding.shares = 0;
+                *holding.costHeld = 0;
+            }
+            holding.realisedProfit += paid - cost;
+            lot->flows.append({day->date, paid});
+            proceeds += paid;
+            realised += paid - cost;
+            remaining -= taken;
+        }
+        open.erase(std::remove_if(open.begin(), open.end(), [](const Lot* lot) { return *lot->holding.shares <= 0; }),
+                   open.end());
+        booked.shares = wanted;
+        booked.amount = proceeds;
+        booked.realisedProfit = realised;
+    }
+
+    const LedgerRecords& m_records;
+    QList<LedgerEvent>& m_events;
+    bool m_bought = false; // whether the fund's replay has reached its first purchase
+    QDate m_firstBought;
+};
+
+// The fund's latest unit value with its own date: the summary's (dated by its download) or the
+// history's last day, whichever is newer; the history's on the same day.
+std::pair<std::optional<double>, QDate> latestValue(const LedgerRecords& records, const QString& code)
+{
+    std::optional<double> value;
+    QDate date;
+    const auto fund = records.summary.constFind(code);
+    if (fund != records.summary.cend() && fund->unitValue) {
+        value = fund->unitValue;
+        date = records.dataDate;
+    }
+    const auto history = records.histories.constFind(code);
+    if (history != records.histories.cend() && !history->isEmpty() &&
+        (!value || !date.isValid() || history->constLast().date >= date)) {
+        value = history->constLast().unitValue;
+        date = history->constLast().date;
+    }
+    return {value, date};
+}
+
+// The XIRR of the lots' real cash flows with what they are worth today as the last one. A lot bought
+// after today has no rate.
+std::optional<double> yearlyRate(const QList<const Lot*>& lots, const QDate& today)
 {
     QList<CashFlow> flows;
     double worth = 0;
-    for (const Holding* holding : holdings) {
-        if (!holding->purchaseDate.isValid() || holding->purchaseDate > today)
+    for (const Lot* lot : lots) {
+        if (!lot->holding.purchaseDate.isValid() || lot->holding.purchaseDate > today)
             return std::nullopt;
-        flows.append({holding->purchaseDate, -holding->amount});
-        worth += *holding->marketValue;
+        flows.append(lot->flows);
+        worth += *lot->holding.marketValue;
     }
     flows.append({today, worth});
     return xirr(flows);
 }
 
-HoldingsSum sumOf(const QList<const Holding*>& holdings, const QDate& today)
+HoldingsSum sumOf(const QList<const Lot*>& lots, const QDate& today)
 {
     HoldingsSum sum;
-    sum.purchaseCount = int(holdings.size());
-    for (const Holding* holding : holdings) {
-        sum.invested += holding->amount;
-        sum.marketValue += *holding->marketValue;
+    sum.purchaseCount = int(lots.size());
+    for (const Lot* lot : lots) {
+        const Holding& holding = lot->holding;
+        sum.invested += holding.amount;
+        sum.costHeld += *holding.costHeld;
+        sum.marketValue += *holding.marketValue;
+        sum.cashReceived += holding.cashReceived;
+        sum.realisedProfit += holding.realisedProfit;
+        sum.unrealisedProfit += *holding.unrealisedProfit;
     }
-    sum.profit = sum.marketValue - sum.invested;
+    sum.profit = sum.realisedProfit + sum.unrealisedProfit + sum.cashReceived;
     sum.profitPercent = percentOf(sum.profit, sum.invested);
-    sum.yearlyRate = yearlyRate(holdings, today);
+    sum.yearlyRate = yearlyRate(lots, today);
     return sum;
-}
-
-QVariant optionalNumber(const std::optional<double>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant optionalPercent(const std::optional<double>& fraction)
-{
-    return fraction ? QVariant(*fraction * 100) : QVariant();
-}
-
-QVariant rankText(const std::optional<CategoryRank>& rank)
-{
-    return rank ? QVariant(QStringLiteral("%1/%2").arg(rank->place).arg(rank->count)) : QVariant();
-}
-
-QVariant dateText(const QDate& date)
-{
-    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
 }
 
 } // namespace
 
-bool Holdings::fail()
+QList<QDate> planDays(const PlanEntry& plan, const QDate& today)
 {
-    m_error = m_db.errorString();
-    return false;
+    QList<QDate> days;
+    if (!plan.start.isValid() || plan.amount <= 0)
+        return days;
+    const QDate last = plan.end.isValid() ? std::min(plan.end, today) : today;
+    if (plan.frequency == PlanFrequency::Monthly) {
+        if (plan.day < 1 || plan.day > 31)
+            return days;
+        for (QDate month(plan.start.year(), plan.start.month(), 1); month <= last; month = month.addMonths(1)) {
+            const QDate day(month.year(), month.month(), std::min(plan.day, month.daysInMonth()));
+            if (day >= plan.start && day <= last)
+                days.append(day);
+        }
+        return days;
+    }
+    if (plan.day < 1 || plan.day > 7)
+        return days;
+    const int step = plan.frequency == PlanFrequency::Weekly ? 7 : 14;
+    QDate day = plan.start.addDays((plan.day - plan.start.dayOfWeek() + 7) % 7);
+    for (; day <= last; day = day.addDays(step))
+        days.append(day);
+    return days;
 }
 
-std::optional<HoldingsView> Holdings::compute(const QDate& today)
+HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
 {
-    // The ranks scan the summary once per category held and period.
-    if (!holdSummaryInCache(m_db)) {
-        fail();
-        return std::nullopt;
-    }
     HoldingsView view;
-    StaleDataCheck dataAge;
-    if (!dataAge.read(m_db)) {
-        m_error = dataAge.errorString();
-        return std::nullopt;
-    }
-    if (!dataAge.dateText().isEmpty())
-        view.dataDate = dataAge.date();
+    view.dataDate = records.dataDate;
 
-    PurchaseBook book(m_db);
-    const auto purchases = book.rows();
-    if (!purchases) {
-        m_error = book.errorString();
-        return std::nullopt;
+    // Every lot, those of the purchase records first in their order, then each plan's purchases.
+    std::vector<Lot> lots;
+    lots.reserve(records.purchases.size());
+    const auto historyOf = [&records](const QString& code) -> const NetValueHistory* {
+        const auto found = records.histories.constFind(code);
+        return found == records.histories.cend() ? nullptr : &*found;
+    };
+    for (const PurchaseEntry& purchase : records.purchases) {
+        Lot lot;
+        lot.holding.purchaseId = purchase.id;
+        lot.holding.purchaseDate = purchase.date;
+        lot.holding.code = purchase.code;
+        lot.holding.name = purchase.name;
+        lot.holding.amount = purchase.amount;
+        lot.redemptionFee = purchase.redemptionFee;
+        buyShares(lot, historyOf(purchase.code), records.historyProblems.value(purchase.code), purchase.recordedValue,
+                  purchase.subscriptionFee);
+        lots.push_back(std::move(lot));
     }
-
-    // Every summary row of a purchased fund in one pass, the first row of a code winning.
-    const auto listed = m_db.query(QStringLiteral("select rowid, code, unitvalue, fengbi, leibie FROM newguizongb "
-                                                  "where code in (select code FROM goumaib) order by rowid"));
-    if (!listed) {
-        fail();
-        return std::nullopt;
-    }
-    QHash<QString, SummaryFund> summary;
-    for (const QVariantList& row : listed->rows) {
-        const QString code = row.at(1).toString();
-        if (!summary.contains(code))
-            summary.insert(
-                code, {row.at(0).toLongLong(), positiveNumber(row.at(2)), Rule4433::categoryOf(row.at(3), row.at(4))});
-    }
-
-    // Ranks through the 4433 screening's own order, one ordered list per category held and period.
-    std::map<std::pair<int, int>, RankByRowid> ranks;
-    for (const SummaryFund& fund : std::as_const(summary)) {
-        if (!fund.category)
+    for (const PlanEntry& plan : records.plans) {
+        const NetValueHistory* history = historyOf(plan.code);
+        const auto planLot = [&plan](const QDate& day) {
+            Lot lot;
+            lot.holding.planId = plan.id;
+            lot.holding.planDay = day;
+            lot.holding.purchaseDate = day;
+            lot.holding.code = plan.code;
+            lot.holding.name = plan.name;
+            lot.holding.amount = plan.amount;
+            lot.redemptionFee = plan.redemptionFee;
+            return lot;
+        };
+        if (!history || history->isEmpty()) {
+            // The plan's purchases need the trading days; one row says why there are none.
+            Lot lot = planLot(plan.start);
+            lot.holding.note =
+                noHistoryText(records.historyProblems.value(plan.code)) + QStringLiteral("，定投的购买算不出来");
+            lots.push_back(std::move(lot));
             continue;
-        for (const Rule4433::Period period : RankedPeriods) {
-            const auto key = std::pair{int(*fund.category), int(period)};
-            if (ranks.count(key))
+        }
+        for (const QDate& day : planDays(plan, today)) {
+            if (plan.skipped.contains(day))
                 continue;
-            const SqlStatement ranking = Rule4433::rankingStatement(period, *fund.category);
-            const auto ordered = m_db.query(ranking.sql, ranking.parameters);
-            if (!ordered) {
-                fail();
-                return std::nullopt;
-            }
-            RankByRowid& places = ranks[key];
-            const qint64 count = ordered->rowCount();
-            for (qint64 i = 0; i < count; ++i) {
-                const QVariantList& row = ordered->rows.at(i);
-                if (!summary.contains(row.at(1).toString()))
-                    continue;
-                const QVariant rate = row.at(2);
-                const bool hasFigure = !rate.isNull() && rate.toDouble() != 0;
-                places.insert(row.at(0).toLongLong(),
-                              hasFigure ? std::optional<CategoryRank>(CategoryRank{i + 1, count}) : std::nullopt);
-            }
+            // A day whose trading day has not come yet buys nothing so far.
+            const NetValuePoint* traded = dayOnOrAfter(*history, day);
+            if (!traded || traded->date > today)
+                break;
+            Lot lot = planLot(day);
+            buyShares(lot, history, QString(), std::nullopt, plan.subscriptionFee);
+            lots.push_back(std::move(lot));
         }
     }
-    const auto rankOf = [&ranks](const SummaryFund& fund, Rule4433::Period period) -> std::optional<CategoryRank> {
-        if (!fund.category)
-            return std::nullopt;
-        const auto places = ranks.find({int(*fund.category), int(period)});
-        return places == ranks.end() ? std::nullopt : places->second.value(fund.rowid);
-    };
+    for (size_t i = 0; i < lots.size(); ++i)
+        lots[i].order = int(i);
 
-    view.purchases.reserve(purchases->rowCount());
-    for (const QVariantList& row : purchases->rows) {
-        Holding holding;
-        holding.purchaseId = row.at(0).toLongLong();
-        holding.purchaseDate = parseRecordDateTime(row.at(1).toString()).date();
-        holding.code = row.at(2).toString();
-        holding.name = row.at(3).toString();
-        holding.amount = row.at(4).toDouble();
-        const double subscriptionFee = row.at(5).toDouble();
-        const double redemptionFee = row.at(6).toDouble();
-        const double buyValue = row.at(7).toDouble();
-        if (buyValue != 0 && std::isfinite(buyValue))
-            holding.shares = sharesBought(holding.amount, subscriptionFee, buyValue);
+    // Each fund's lots in the order bought, first in first out; its sales in date order.
+    QHash<QString, FundLedger> funds;
+    QList<QString> fundOrder;
+    for (Lot& lot : lots) {
+        FundLedger& fund = funds[lot.holding.code];
+        if (fund.code.isEmpty()) {
+            fund.code = lot.holding.code;
+            fund.name = lot.holding.name;
+            fundOrder.append(fund.code);
+        }
+        fund.lots.append(&lot);
+    }
+    for (const SaleEntry& sale : records.sales) {
+        if (!funds.contains(sale.code)) {
+            LedgerEvent orphan{LedgerEvent::Kind::Sale};
+            orphan.saleId = sale.id;
+            orphan.date = sale.date;
+            orphan.code = sale.code;
+            orphan.shares = sale.shares;
+            orphan.problem = QStringLiteral("没有这只基金的购买");
+            view.events.append(orphan);
+            continue;
+        }
+        funds[sale.code].sales.append(&sale);
+    }
+    Replay replay(records, view.events);
+    for (const QString& code : std::as_const(fundOrder)) {
+        FundLedger& fund = funds[code];
+        std::stable_sort(fund.lots.begin(), fund.lots.end(), [](const Lot* a, const Lot* b) {
+            return a->holding.purchaseDate != b->holding.purchaseDate
+                       ? a->holding.purchaseDate < b->holding.purchaseDate
+                       : a->order < b->order;
+        });
+        std::stable_sort(fund.sales.begin(), fund.sales.end(),
+                         [](const SaleEntry* a, const SaleEntry* b) { return a->date < b->date; });
+        replay.run(fund);
+    }
+
+    // Today's worth of every lot.
+    for (Lot& lot : lots) {
+        Holding& holding = lot.holding;
         if (holding.purchaseDate.isValid())
             holding.daysHeld = holding.purchaseDate.daysTo(today);
-        const auto fund = summary.constFind(holding.code);
-        if (fund != summary.constEnd()) {
-            holding.unitValue = fund->unitValue;
-            holding.oneYearRank = rankOf(*fund, Rule4433::Period::OneYear);
-            holding.threeMonthRank = rankOf(*fund, Rule4433::Period::ThreeMonths);
+        const auto fund = records.summary.constFind(holding.code);
+        if (fund != records.summary.constEnd()) {
+            holding.oneYearRank = fund->oneYearRank;
+            holding.threeMonthRank = fund->threeMonthRank;
         }
-        if (holding.shares && holding.unitValue) {
-            holding.marketValue = redemptionValue(*holding.shares, *holding.unitValue, redemptionFee);
-            holding.profit = *holding.marketValue - holding.amount;
-            holding.profitPercent = percentOf(*holding.profit, holding.amount);
-            holding.yearlyRate = yearlyRate({&holding}, today);
-        }
-        view.purchases.append(std::move(holding));
+        std::tie(holding.unitValue, holding.valueDate) = latestValue(records, holding.code);
+        if (!holding.shares || !holding.unitValue)
+            continue;
+        holding.marketValue = redemptionValue(*holding.shares, *holding.unitValue, lot.redemptionFee);
+        holding.unrealisedProfit = *holding.marketValue - *holding.costHeld;
+        holding.profit = holding.realisedProfit + *holding.unrealisedProfit + holding.cashReceived;
+        holding.profitPercent = percentOf(*holding.profit, holding.amount);
+        holding.yearlyRate = yearlyRate({&lot}, today);
     }
 
-    QList<const Holding*> valued;
-    QList<QString> fundOrder;
-    QHash<QString, QList<const Holding*>> byFund;
-    for (const Holding& holding : std::as_const(view.purchases)) {
-        if (!holding.isValued())
+    // Listed newest first; lots of one day in the order of the records.
+    std::vector<const Lot*> listed;
+    listed.reserve(lots.size());
+    for (const Lot& lot : lots)
+        listed.push_back(&lot);
+    // A record whose date is no date keeps its place behind the dated ones.
+    std::stable_sort(listed.begin(), listed.end(), [](const Lot* a, const Lot* b) {
+        const QDate& first = a->holding.purchaseDate;
+        const QDate& second = b->holding.purchaseDate;
+        if (first.isValid() != second.isValid())
+            return first.isValid();
+        return first.isValid() && first > second;
+    });
+    view.purchases.reserve(qsizetype(listed.size()));
+    QList<const Lot*> valued;
+    QHash<QString, QList<const Lot*>> byFund;
+    for (const Lot* lot : listed) {
+        view.purchases.append(lot->holding);
+        if (!lot->holding.isValued())
             continue;
-        valued.append(&holding);
-        if (!byFund.contains(holding.code))
-            fundOrder.append(holding.code);
-        byFund[holding.code].append(&holding);
+        valued.append(lot);
+        byFund[lot->holding.code].append(lot);
     }
-    for (const QString& code : fundOrder) {
-        const QList<const Holding*>& ofFund = byFund[code];
+    for (const QString& code : std::as_const(fundOrder)) {
+        const QList<const Lot*>& ofFund = byFund[code];
         if (ofFund.size() < 2)
             continue;
         HoldingsSum sum = sumOf(ofFund, today);
         sum.code = code;
-        sum.name = ofFund.first()->name;
+        sum.name = ofFund.first()->holding.name;
         sum.shares = 0;
-        for (const Holding* holding : ofFund)
-            *sum.shares += *holding->shares;
-        sum.unitValue = ofFund.first()->unitValue;
+        for (const Lot* lot : ofFund)
+            *sum.shares += *lot->holding.shares;
+        sum.unitValue = ofFund.first()->holding.unitValue;
         view.funds.append(sum);
     }
     view.total = sumOf(valued, today);
+    std::stable_sort(view.events.begin(), view.events.end(),
+                     [](const LedgerEvent& a, const LedgerEvent& b) { return a.date > b.date; });
     return view;
 }
 
-QueryResult holdingsTable(const HoldingsView& view)
+namespace {
+
+// The ids of the sales that cannot be booked.
+QSet<qint64> refusedSales(const HoldingsView& view)
 {
-    QueryResult table;
-    table.columns = {QStringLiteral("基金代码"),   QStringLiteral("基金名称"),  QStringLiteral("购买日期"),
-                     QStringLiteral("购买总金额"), QStringLiteral("份额"),      HoldingsUnitValueColumn,
-                     QStringLiteral("净值日期"),   QStringLiteral("市值"),      QStringLiteral("收益"),
-                     QStringLiteral("收益率(%)"),  QStringLiteral("持有天数"),  QStringLiteral("年化收益率(%)"),
-                     QStringLiteral("一年排名"),   QStringLiteral("三个月排名")};
-    for (const Holding& holding : view.purchases) {
-        const QVariant valuedDate = holding.unitValue ? dateText(view.dataDate) : QVariant();
-        table.rows.append(
-            {holding.code, holding.name, dateText(holding.purchaseDate), holding.amount, optionalNumber(holding.shares),
-             optionalNumber(holding.unitValue), valuedDate, optionalNumber(holding.marketValue),
-             optionalNumber(holding.profit), optionalNumber(holding.profitPercent), qlonglong(holding.daysHeld),
-             optionalPercent(holding.yearlyRate), rankText(holding.oneYearRank), rankText(holding.threeMonthRank)});
+    QSet<qint64> ids;
+    for (const LedgerEvent& event : view.events) {
+        if (event.kind == LedgerEvent::Kind::Sale && !event.problem.isEmpty())
+            ids.insert(event.saleId);
     }
-    const auto sumRow = [](const HoldingsSum& sum, const QVariant& code, const QString& caption) {
-        return QVariantList{code,
-                            sum.name,
-                            QStringLiteral("%1（%2笔）").arg(caption).arg(sum.purchaseCount),
-                            sum.invested,
-                            optionalNumber(sum.shares),
-                            optionalNumber(sum.unitValue),
-                            QVariant(),
-                            sum.marketValue,
-                            sum.profit,
-                            optionalNumber(sum.profitPercent),
-                            QVariant(),
-                            optionalPercent(sum.yearlyRate),
-                            QVariant(),
-                            QVariant()};
-    };
-    for (const HoldingsSum& fund : view.funds)
-        table.rows.append(sumRow(fund, fund.code, QStringLiteral("小计")));
-    table.rows.append(sumRow(view.total, QVariant(), QStringLiteral("合计")));
-    return table;
+    return ids;
+}
+
+} // namespace
+
+std::optional<QString> saleRefusal(const LedgerRecords& records, const SaleEntry& sale, const QDate& today)
+{
+    if (!sale.date.isValid())
+        return QStringLiteral("卖出日期不对。");
+    if (sale.date > today)
+        return QStringLiteral("卖出日期不能晚于今天。");
+    if (sale.shares && !(*sale.shares > 0))
+        return QStringLiteral("卖出份额必须大于 0。");
+    LedgerRecords withSale = records;
+    SaleEntry candidate = sale;
+    // No stored sale has a negative id: the candidate's outcome is found by it.
+    candidate.id = -1;
+    withSale.sales.append(candidate);
+    const HoldingsView view = valueHoldings(withSale, today);
+    for (const LedgerEvent& event : view.events) {
+        if (event.kind == LedgerEvent::Kind::Sale && event.saleId == -1 && !event.problem.isEmpty())
+            return event.problem + QStringLiteral("。");
+    }
+    // A sale before later ones must leave them enough shares.
+    const QSet<qint64> before = refusedSales(valueHoldings(records, today));
+    for (const LedgerEvent& event : view.events) {
+        if (event.kind == LedgerEvent::Kind::Sale && event.saleId != -1 && !event.problem.isEmpty() &&
+            !before.contains(event.saleId))
+            return QStringLiteral("这次卖出之后，%1 那次卖出的份额将多于持有的份额。")
+                .arg(event.date.toString(Qt::ISODate));
+    }
+    return std::nullopt;
+}
+
+std::optional<HoldingsView> Holdings::compute(const QDate& today)
+{
+    LedgerReader reader(m_db);
+    const auto records = reader.read();
+    if (!records) {
+        m_error = reader.errorString();
+        return std::nullopt;
+    }
+    return valueHoldings(*records, today);
 }

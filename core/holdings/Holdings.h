@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Database.h"
+#include "LedgerRecords.h"
 
 #include <QDate>
 #include <QList>
@@ -8,38 +8,47 @@
 
 #include <optional>
 
-// A fund's place within its category for one period, as the 4433 screening counts it.
-struct CategoryRank {
-    qint64 place = 0; // 1 is the best
-    qint64 count = 0; // funds in the category
-};
-
-// One purchase record valued at the latest unit value of the fund summary.
+// One lot: a purchase record or one purchase of a regular-investment plan, followed through the sales,
+// payouts and splits of its fund and valued at the fund's latest unit value.
 struct Holding {
-    qint64 purchaseId = 0;
+    qint64 purchaseId = 0;        // the goumaib rowid; 0 for a plan's purchase
+    std::optional<qint64> planId; // the plan of a "定投" purchase
+    QDate planDay;                // the plan's day of that purchase, before moving to a trading day
     QString code;
     QString name;
-    QDate purchaseDate;
+    QDate purchaseDate; // the trading day bought at (a plan's day moves to the next one)
     double amount = 0;
-    // nullopt when the record's purchase-day value is 0, so no shares can be worked out.
+    // The unit value the shares were bought at: the history's, or the purchase record's when no history
+    // can be had; nullopt when neither is known.
+    std::optional<double> buyValue;
+    // Shares held now; nullopt when no shares can be worked out.
     std::optional<double> shares;
-    // nullopt when the summary does not list the fund or has no unit value for it.
+    // The part of the amount paid for the shares still held.
+    std::optional<double> costHeld;
+    // The fund's latest unit value and its own date; nullopt when neither the summary nor the history has one.
     std::optional<double> unitValue;
-    // The rest is known only when shares and unit value are: after the record's redemption fee.
+    QDate valueDate;
+    // The rest is known only when shares and unit value are: after the lot's redemption fee.
     std::optional<double> marketValue;
-    std::optional<double> profit;
-    std::optional<double> profitPercent; // also nullopt for an amount of 0
+    double cashReceived = 0;   // cash payouts of the lot's shares
+    double realisedProfit = 0; // of its shares sold: proceeds after the fee less their cost
+    std::optional<double> unrealisedProfit;
+    std::optional<double> profit;        // realised + unrealised + cash received
+    std::optional<double> profitPercent; // of the amount; also nullopt for an amount of 0
     qint64 daysHeld = 0;
     std::optional<double> yearlyRate; // XIRR as a fraction (0.1 is 10 %)
     // nullopt when the fund has no category or no figure for the period.
     std::optional<CategoryRank> oneYearRank;
     std::optional<CategoryRank> threeMonthRank;
+    // Why the lot is valued from the purchase record, or not at all; empty when all is known.
+    QString note;
 
     // Whether the purchase counts in the sums: it has a market value.
     bool isValued() const { return marketValue.has_value(); }
+    bool isPlanPurchase() const { return planId.has_value(); }
 };
 
-// Sums over valued purchases and the XIRR of them together.
+// Sums over valued lots and the XIRR of them together.
 struct HoldingsSum {
     QString code; // empty for the sum of all funds
     QString name;
@@ -48,25 +57,62 @@ struct HoldingsSum {
     std::optional<double> shares;
     std::optional<double> unitValue;
     double invested = 0;
+    double costHeld = 0;
     double marketValue = 0;
+    double cashReceived = 0;
+    double realisedProfit = 0;
+    double unrealisedProfit = 0;
     double profit = 0;
     std::optional<double> profitPercent;
     std::optional<double> yearlyRate;
 };
 
+// A sale, payout or split of a held fund, for the list of transactions.
+struct LedgerEvent {
+    enum class Kind { Sale, CashPayout, ReinvestedPayout, Split };
+    Kind kind = Kind::Sale;
+    qint64 saleId = 0; // for a sale
+    QDate date;        // the trading day
+    QString code;
+    QString name;
+    std::optional<double> shares;    // sold; held on the payout day; held after the split
+    std::optional<double> unitValue; // of the day
+    std::optional<double> perShare;  // cash per share of a payout, new shares per share of a split
+    std::optional<double> amount;    // proceeds after the fee; cash paid out (or reinvested)
+    std::optional<double> realisedProfit;
+    // Why a sale was not booked (more shares than held, no unit value, ...); empty when it was.
+    QString problem;
+};
+
 struct HoldingsView {
     // The date of the summary's unit values (the last download), invalid when unknown.
     QDate dataDate;
-    // In the order of the purchases list: newest purchase first.
+    // Newest purchase first, records of one date in the order added.
     QList<Holding> purchases;
     // One per fund with more than one valued purchase, in the order the fund first appears.
     QList<HoldingsSum> funds;
     HoldingsSum total;
+    // Sales, payouts and splits of the held funds, newest first.
+    QList<LedgerEvent> events;
 };
 
-// Values every purchase record at the fund summary's latest unit values: shares by the fee rule of the
-// profit calculator, market value after the record's redemption fee, profit, days held, the yearly rate
-// as XIRR up to today, and the fund's rank within its category for one year and three months.
+// Values every lot: shares bought at the unit value of the trading day (from the fund's history; the
+// purchase record's value only when no history can be had), sales taking shares first in, first out,
+// payouts paid in cash or reinvested at the day's unit value, splits multiplying the shares; market
+// value at the fund's latest unit value after the lot's redemption fee, profit, days held, the yearly
+// rate as XIRR of the real cash flows up to today, and the fund's rank within its category.
+// Pure: reads nothing but its arguments.
+HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today);
+
+// The plan's days from its start to its end or today, skipped days included, before moving to trading days.
+QList<QDate> planDays(const PlanEntry& plan, const QDate& today);
+
+// Why the sale cannot be booked given the records (a Chinese message), nullopt when it can.
+std::optional<QString> saleRefusal(const LedgerRecords& records, const SaleEntry& sale, const QDate& today);
+
+class Database;
+
+// Reads the records (LedgerReader) and values them (valueHoldings).
 class Holdings
 {
 public:
@@ -77,18 +123,6 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool fail();
-
     Database& m_db;
     QString m_error;
 };
-
-// The view as grid rows: one per purchase, then one per fund bought several times, then the total.
-// Amounts and rates are REAL (rates in percent), blanks are null, ranks are "place/count".
-QueryResult holdingsTable(const HoldingsView& view);
-
-// The grid columns (after the serial column) of holdingsTable that show a gain or a loss: profit,
-// profit % and yearly rate.
-inline constexpr int HoldingsGainColumns[] = {9, 10, 12};
-// The column of holdingsTable with the latest unit value, shown with the four decimals it is published with.
-inline const QString HoldingsUnitValueColumn = QStringLiteral("最新净值");

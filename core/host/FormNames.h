@@ -22,5 +22,7 @@ inline const QString OtherMethods = QStringLiteral("Form17");
 inline const QString About = QStringLiteral("Form20");
 inline const QString Holdings = QStringLiteral("FormHoldings");
 inline const QString FundChart = QStringLiteral("FormJingzhi");
+inline const QString Sale = QStringLiteral("FormMaichu");
+inline const QString InvestmentPlans = QStringLiteral("FormDingtou");
 
 } // namespace FormName

@@ -6,8 +6,9 @@
 namespace {
 
 const QString Code = QStringLiteral("000001");
-const NetValueHistory Stored{
-    {QDate(2024, 7, 1), 1.0, 1.5}, {QDate(2024, 7, 2), 1.01, std::nullopt}, {QDate(2024, 7, 3), 1.02, 1.52}};
+const NetValueHistory Stored{{QDate(2024, 7, 1), 1.0, 1.5},
+                             {QDate(2024, 7, 2), 1.01, std::nullopt, 0.05},
+                             {QDate(2024, 7, 3), 1.02, 1.52, 0.0, 2.0}};
 
 } // namespace
 
@@ -33,11 +34,23 @@ private slots:
         QCOMPARE(days.rows.at(1),
                  (QVariantList{QStringLiteral("2024-07-02"), QStringLiteral("text"), QStringLiteral("null")}));
 
+        // Payouts and splits have a table of their own.
+        QCOMPARE(
+            fixture
+                .query(QStringLiteral("select riqi, leixing, shuzhi from fenhongb where code=? order by riqi"), {Code})
+                .rows,
+            (QList<QVariantList>{{QStringLiteral("2024-07-02"), qlonglong(1), 0.05},
+                                 {QStringLiteral("2024-07-03"), qlonglong(2), 2.0}}));
+
         // A second copy replaces the first whole.
         const NetValueHistory fresh = Stored.mid(1);
         QVERIFY(store.replace(Code, fresh, QDateTime(QDate(2024, 7, 4), QTime(20, 0))));
         QCOMPARE(*store.load(Code), fresh);
         QCOMPARE(store.load(QStringLiteral("110022"))->size(), 1);
+        const NetValueHistory withoutNotes = Stored.mid(0, 1);
+        QVERIFY(store.replace(Code, withoutNotes, QDateTime(QDate(2024, 7, 5), QTime(20, 0))));
+        QCOMPARE(
+            fixture.query(QStringLiteral("select count(*) from fenhongb where code=?"), {Code}).value(0, 0).toInt(), 0);
     }
 
     void aFailedReplaceKeepsTheStoredHistory()

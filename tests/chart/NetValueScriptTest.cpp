@@ -46,7 +46,8 @@ private slots:
         QVERIFY2(history, qPrintable(reader.errorString()));
         QCOMPARE(history->size(), 10);
         QCOMPARE(history->constFirst(), (NetValuePoint{QDate(2023, 1, 3), 1.0, 1.0}));
-        QCOMPARE(history->at(6), (NetValuePoint{QDate(2024, 6, 20), 0.95, 1.0}));
+        // The day of the payout, 0.05 a share, marked in its unitMoney.
+        QCOMPARE(history->at(6), (NetValuePoint{QDate(2024, 6, 20), 0.95, 1.0, 0.05}));
         QCOMPARE(history->constLast(), (NetValuePoint{QDate(2024, 7, 3), 1.02, 1.07}));
     }
 
@@ -58,10 +59,22 @@ private slots:
         QTest::newRow("spaces and line breaks") << ("var Data_netWorthTrend\n =\n [" + unit(Day1, "1.5") + ",\n" +
                                                     unit(Day2, "1.6") + "];\nvar Data_ACWorthTrend= " + TwoPairs + ";")
                                                 << twoDays;
+        NetValueHistory paidOut = twoDays;
+        paidOut[0].payoutPerShare = 0.05;
         QTest::newRow("brackets inside a payout text")
             << script("[" + unit(Day1, "1.5", "分红：[每份]派现金0.05元\\\"]\\\"") + "," + unit(Day2, "1.6") + "]",
                       TwoPairs)
-            << twoDays;
+            << paidOut;
+        NetValueHistory split = twoDays;
+        split[1].splitRatio = 1.0203;
+        QTest::newRow("a split written with escapes")
+            << script("[" + unit(Day1, "1.5") + "," +
+                          unit(Day2, "1.6",
+                               "\\u62c6\\u5206\\uff1a\\u6bcf\\u4efd\\u57fa\\u91d1\\u4efd\\u989d"
+                               "\\u6298\\u7b971.0203\\u4efd") +
+                          "]",
+                      TwoPairs)
+            << split;
         QTest::newRow("a day without accumulated value")
             << script(TwoUnits, "[[" + Day1 + ",null],[" + Day2 + ",2.6]]")
             << NetValueHistory{{QDate(2024, 1, 2), 1.5, std::nullopt}, {QDate(2024, 1, 3), 1.6, 2.6}};
@@ -83,6 +96,31 @@ private slots:
         const auto history = reader.read(script, QStringLiteral("000001"));
         QVERIFY2(history, qPrintable(reader.errorString()));
         QCOMPARE(*history, expected);
+    }
+
+    void readsPayoutsAndSplits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("payoutPerShare");
+        QTest::addColumn<double>("splitRatio");
+        QTest::newRow("cash per share") << "分红：每份派现金0.0150元" << 0.015 << 0.0;
+        QTest::newRow("cash per ten shares") << "分红：每10份派现金0.15元" << 0.015 << 0.0;
+        QTest::newRow("cash per fund share") << "每份基金份额派现金0.2元" << 0.2 << 0.0;
+        QTest::newRow("split") << "拆分：每份基金份额折算1.0203份" << 0.0 << 1.0203;
+        QTest::newRow("split, short form") << "拆分：每份基金份额分拆3份" << 0.0 << 3.0;
+        QTest::newRow("conversion") << "折算：每份基金份额折算0.9876份" << 0.0 << 0.9876;
+        QTest::newRow("empty") << "" << 0.0 << 0.0;
+        QTest::newRow("other text") << "暂停申购" << 0.0 << 0.0;
+        QTest::newRow("no amount") << "分红：每份派现金元" << 0.0 << 0.0;
+    }
+    void readsPayoutsAndSplits()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, payoutPerShare);
+        QFETCH(double, splitRatio);
+        const NetValueScript::DayNote note = NetValueScript::readDayNote(text);
+        QCOMPARE(note.payoutPerShare, payoutPerShare);
+        QCOMPARE(note.splitRatio, splitRatio);
     }
 
     void refusesBadScripts_data()

@@ -7,15 +7,33 @@
 
 namespace {
 
+// The tables of the holdings ledger, which files before layout version 3 lack.
+const QString WithoutLedger = QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
+                                             "DROP TABLE dingtoutiaoguo; DROP TABLE fenhongfangshi;");
 // A file as a program before the net-value histories wrote it.
-const QString FirstLayout = QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;");
+const QString FirstLayout =
+    WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;");
 // A file as the first program with net-value histories wrote it, holding one fund's history.
-const QString HistoryWithIndexLayout = QStringLiteral(
-    "DROP TABLE jingzhib;"
-    "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
-    "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
-    "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
-    "PRAGMA user_version = 1;");
+const QString HistoryWithIndexLayout =
+    WithoutLedger +
+    QStringLiteral(
+        "DROP TABLE jingzhib;"
+        "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+        "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+        "PRAGMA user_version = 1;");
+// A file as the last program before the ledger wrote it, with a row in every table it has.
+const QString KeyedHistoryLayout =
+    WithoutLedger +
+    QStringLiteral(
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+        "INSERT INTO jingzhigengxin VALUES ('000001', '2024-07-03 18:00:00');"
+        "INSERT INTO goumaib (riqi, code, name, zongjine) VALUES ('2024-07-01 00:00:00', '000001', '甲', 1000);"
+        "INSERT INTO guanzhub (code, name) VALUES ('000001', '甲');"
+        "INSERT INTO newguizongb (code, name) VALUES ('000001', '甲');"
+        "INSERT INTO quanzhongcan (code) VALUES ('1');"
+        "INSERT INTO jijinleibie VALUES ('股票型', 1);"
+        "PRAGMA user_version = 2;");
 
 QStringList tables(Database& db)
 {
@@ -43,6 +61,7 @@ private slots:
         QTest::newRow("shipped file") << QString() << true << CurrentLayoutVersion << true << 0;
         QTest::newRow("file without the history") << FirstLayout << true << CurrentLayoutVersion << true << 0;
         QTest::newRow("history with an index") << HistoryWithIndexLayout << true << CurrentLayoutVersion << true << 2;
+        QTest::newRow("keyed history, no ledger") << KeyedHistoryLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true << 0;
         // A step that fails undoes the steps before it.
         QTest::newRow("step fails halfway")
@@ -77,6 +96,20 @@ private slots:
             const QString insert = QStringLiteral("insert into jingzhib (code, riqi, unitvalue) values (?,?,?)");
             QCOMPARE(db.exec(insert, day), storedDays == 0);
             QVERIFY(!db.exec(insert, day));
+        }
+        if (succeeds) {
+            // The ledger's tables are there and empty, and no row of the older file is lost.
+            for (const QString& table :
+                 {QStringLiteral("maichub"), QStringLiteral("fenhongb"), QStringLiteral("dingtoub"),
+                  QStringLiteral("dingtoutiaoguo"), QStringLiteral("fenhongfangshi")})
+                QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), 0);
+        }
+        if (setup == KeyedHistoryLayout) {
+            for (const QString& table :
+                 {QStringLiteral("jingzhigengxin"), QStringLiteral("goumaib"), QStringLiteral("guanzhub"),
+                  QStringLiteral("newguizongb"), QStringLiteral("quanzhongcan"), QStringLiteral("jijinleibie")})
+                QVERIFY2(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt() > 0,
+                         qPrintable(table));
         }
         // Nothing else of the file changes.
         QCOMPARE(db.query(QStringLiteral("select jijinshuju from banben"))->value(0, 0).toString(),

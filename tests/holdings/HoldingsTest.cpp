@@ -1,5 +1,7 @@
 #include "Holdings.h"
+#include "FundHistoryStore.h"
 #include "HoldingsFixture.h"
+#include "LedgerBook.h"
 #include "Xirr.h"
 
 #include <QTest>
@@ -140,6 +142,49 @@ private slots:
         for (const int daysAgo : {730, 365, 365})
             presentValue -= 1000 * std::pow(1 + *total.yearlyRate, daysAgo / 365.0);
         QVERIFY2(std::abs(presentValue) < 1e-6, qPrintable(QString::number(presentValue)));
+    }
+
+    // The ledger's records go through the database: a history with a payout stored as the chart window
+    // stores it, a sale, a plan with a skipped purchase and the reinvestment choice.
+    void readsTheLedgerFromTheDatabase()
+    {
+        TestDatabase database;
+        Database db = database.open();
+        FundHistoryStore store(db);
+        const NetValueHistory history{{QDate(2024, 3, 1), 1.00, 1.00},
+                                      {QDate(2024, 3, 4), 1.10, 1.10},
+                                      {QDate(2024, 3, 5), 1.00, 1.10, 0.10},
+                                      {QDate(2024, 3, 6), 1.05, 1.15}};
+        QVERIFY(store.replace(QStringLiteral("000001"), history, QDateTime(QDate(2024, 3, 6), QTime(20, 0))));
+        QVERIFY(db.exec(QStringLiteral("insert into goumaib (riqi, code, name, zongjine, shengoufei, shuhuifei, "
+                                       "goujinzhi) values (?, ?, ?, ?, ?, ?, ?)"),
+                        {QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("000001"), QStringLiteral("甲"), 1000.0,
+                         0.0, 0.0, 1.0}));
+        LedgerBook book(db);
+        QVERIFY(book.addSale({0, QStringLiteral("000001"), QDate(2024, 3, 6), 500.0, 0}));
+        PlanEntry plan{0, QStringLiteral("000001"), QStringLiteral("甲"), 100, PlanFrequency::Weekly,
+                       1, QDate(2024, 3, 1)};
+        const auto planId = book.addPlan(plan);
+        QVERIFY(planId);
+        QVERIFY(book.skipPlanPurchase(*planId, QDate(2024, 3, 4)));
+
+        Holdings holdings(db);
+        auto view = holdings.compute(QDate(2024, 3, 6));
+        QVERIFY2(view, qPrintable(holdings.errorString()));
+        // The plan's only Monday is skipped; 500 of the 1000 shares sold at 1.05; 100 cash on the rest.
+        QCOMPARE(view->purchases.size(), 1);
+        const Holding& lot = view->purchases.first();
+        QVERIFY(near(*lot.shares, 500));
+        QVERIFY(near(lot.cashReceived, 100));
+        QVERIFY(near(lot.realisedProfit, 25));
+        QVERIFY(near(*lot.profit, 500 * 1.05 + 500 * 1.05 + 100 - 1000));
+        QCOMPARE(lot.valueDate, QDate(2024, 3, 6));
+
+        QVERIFY(book.setReinvested(QStringLiteral("000001"), true));
+        QVERIFY(book.removePlan(*planId));
+        view = holdings.compute(QDate(2024, 3, 6));
+        QVERIFY(near(*view->purchases.first().shares, 1100 - 500));
+        QCOMPARE(database.query(QStringLiteral("select count(*) from dingtoutiaoguo")).value(0, 0).toInt(), 0);
     }
 
     void nothingPurchasedGivesAnEmptyTotalWithoutRate()

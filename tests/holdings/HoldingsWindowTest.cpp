@@ -137,6 +137,8 @@ private slots:
         window.resize(1400, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The histories cannot be fetched here (nothing answers); the view is valued again once that is known.
+        QTRY_VERIFY(!window.isFetchingHistories());
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         QHeaderView* header = grid->horizontalHeader();
         const QPoint profitHeader(header->sectionViewportPosition(9) + header->sectionSize(9) / 2,
@@ -165,6 +167,9 @@ private slots:
                                    "kkjiaruyigou 加入已购基金",
                                    "-",
                                    "kkshuaxikj 刷新",
+                                   "maichu 卖出…",
+                                   "hongli 红利再投资",
+                                   "dingtou 定投计划",
                                    "-",
                                    "daochuwenjian 导出到文件…",
                                    "daochuexcel 导出到 Excel 文件…",
@@ -176,11 +181,11 @@ private slots:
         const QPoint total = grid->visualRect(grid->model()->index(grid->gridRowCount() - 2, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, total);
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "-", "daochuwenjian 导出到文件…",
-                                                 "daochuexcel 导出到 Excel 文件…"}));
+        QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "dingtou 定投计划", "-",
+                                                 "daochuwenjian 导出到文件…", "daochuexcel 导出到 Excel 文件…"}));
         QCOMPARE(fundMenuOfWindow->fund(), picked);
         menu->hide();
-        QCOMPARE(menuEntries(menu), fundMenu.mid(0, 5));
+        QCOMPARE(menuEntries(menu), fundMenu.mid(0, 8));
     }
 
     // The export of the view opens as CSV text with the names intact, a name with a comma and quotes included.

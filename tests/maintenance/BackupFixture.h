@@ -22,7 +22,13 @@ struct BackupFixture {
                              {funds, QStringLiteral("测试基金")}) &&
                database.exec(QStringLiteral("insert into guanzhub(code,name,riqi,guanzhuchd) values(?,?,?,?)"),
                              {QStringLiteral("000007"), QStringLiteral("测试基金7"),
-                              QStringLiteral("2026-03-01 00:00:00"), QStringLiteral("☆")});
+                              QStringLiteral("2026-03-01 00:00:00"), QStringLiteral("☆")}) &&
+               database.exec(QStringLiteral("insert into maichub(code,riqi,fene,shuhuifei) values(?,?,?,?)"),
+                             {QStringLiteral("000007"), QStringLiteral("2026-03-02"), 100.0, 0.5}) &&
+               database.exec(QStringLiteral("insert into dingtoub(code,name,jine,zhouqi,ri,kaishi,shengoufei,"
+                                            "shuhuifei) values(?,?,?,?,?,?,?,?)"),
+                             {QStringLiteral("000007"), QStringLiteral("测试基金7"), 500.0, 3, 8,
+                              QStringLiteral("2026-01-08"), 0.15, 0.5});
     }
     QString backupFolder() const { return backups.path() + QLatin1Char('/'); }
     QString backupFile() const { return backupFolder() + QStringLiteral("jijindata.rdlc"); }

@@ -10,6 +10,9 @@ const QString BackupDone = QStringLiteral("数据备份成功！");
 const QString RestoreDone = QStringLiteral("数据还原成功！");
 const QString BadBackup = QStringLiteral("备份文件不是可用的基金数据库，没有还原：");
 const QString RestoreFailed = QStringLiteral("还原数据库失败：");
+// The tables of the holdings ledger, which backups before layout version 3 lack.
+const QString WithoutLedger = QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
+                                             "DROP TABLE dingtoutiaoguo; DROP TABLE fenhongfangshi;");
 
 } // namespace
 
@@ -54,6 +57,13 @@ void DatabaseBackupTest::backupIsAnEncryptedCopyOfEveryRow()
     QCOMPARE(folderEntries(fixture.backupFolder()), QStringList{QStringLiteral("jijindata.rdlc")});
     QVERIFY(!isPlainSqlite(fixture.backupFile()));
     QCOMPARE(databaseContents(fixture.backupFile(), fixture.database.settings().databaseKey), live);
+    // The ledger's records travel with the copy.
+    Database copy;
+    QVERIFY(copy.open(fixture.backupFile(), fixture.database.settings().databaseKey));
+    QCOMPARE(copy.query(QStringLiteral("select code, riqi, fene from maichub"))->rows,
+             (QList<QVariantList>{{QStringLiteral("000007"), QStringLiteral("2026-03-02"), 100.0}}));
+    QCOMPARE(copy.query(QStringLiteral("select jine, zhouqi, ri, kaishi from dingtoub"))->rows,
+             (QList<QVariantList>{{500.0, qlonglong(3), qlonglong(8), QStringLiteral("2026-01-08")}}));
     Database withoutKey;
     QVERIFY(!withoutKey.open(fixture.backupFile(), QString()));
 }
@@ -275,14 +285,19 @@ void DatabaseBackupTest::restoreChecksTheLayoutVersion_data()
                                          .arg(newer)
                                          .arg(CurrentLayoutVersion);
     QTest::newRow("backup without the histories")
-        << QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;") << true
-        << RestoreDone;
+        << WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;")
+        << true << RestoreDone;
     QTest::newRow("backup with the first history layout")
-        << QStringLiteral("DROP TABLE jingzhib;"
-                          "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
-                          "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
-                          "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
-                          "PRAGMA user_version = 1;")
+        << WithoutLedger +
+               QStringLiteral("DROP TABLE jingzhib;"
+                              "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
+                              "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
+                              "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
+                              "PRAGMA user_version = 1;")
+        << true << RestoreDone;
+    QTest::newRow("backup from before the ledger")
+        << WithoutLedger + QStringLiteral("INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
+                                          "PRAGMA user_version = 2;")
         << true << RestoreDone;
     // The upgrade of the working copy fails halfway: nothing of it reaches the live file.
     QTest::newRow("older backup that cannot be upgraded")

@@ -1,0 +1,329 @@
+#include "Holdings.h"
+#include "LedgerBook.h"
+#include "Xirr.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QString Fund = QStringLiteral("000001");
+
+bool near(double actual, double expected, double tolerance = 1e-6)
+{
+    return std::abs(actual - expected) < tolerance;
+}
+
+NetValuePoint day(const QDate& date, double unitValue, double payout = 0, double split = 0)
+{
+    return {date, unitValue, std::nullopt, payout, split};
+}
+
+PurchaseEntry purchase(qint64 id, const QDate& date, double amount, double subscriptionFee = 0,
+                       double redemptionFee = 0)
+{
+    return {id, date, Fund, QStringLiteral("甲"), amount, subscriptionFee, redemptionFee, std::nullopt};
+}
+
+// Four days of a fund: 1.00, 1.10, a payout of 0.10 a share (unit value down to 1.00), then 1.05.
+LedgerRecords onePayout()
+{
+    LedgerRecords records;
+    records.histories.insert(Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 4), 1.10),
+                                    day(QDate(2024, 3, 5), 1.00, 0.10), day(QDate(2024, 3, 6), 1.05)});
+    records.purchases = {purchase(1, QDate(2024, 3, 1), 1000)};
+    return records;
+}
+
+const Holding& onlyLot(const HoldingsView& view)
+{
+    return view.purchases.constFirst();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LedgerRecords)
+
+class LedgerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The history decides the shares when there is one; the purchase record's value only when there is none.
+    void sharesComeFromTheHistory()
+    {
+        LedgerRecords records = onePayout();
+        records.purchases.first().recordedValue = 2.0;      // the accumulated value the calculator asks for
+        records.purchases.first().date = QDate(2024, 3, 2); // a Saturday: bought on Monday at 1.10
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 4));
+        const Holding& lot = onlyLot(view);
+        QCOMPARE(lot.purchaseDate, QDate(2024, 3, 4));
+        QVERIFY(near(*lot.buyValue, 1.10));
+        QVERIFY(near(*lot.shares, 1000 / 1.10));
+        // Valued at the history's last day, 1.05, after the payout of 0.10 a share.
+        QVERIFY(near(*lot.profit, 1000 / 1.10 * (1.05 + 0.10) - 1000));
+        QVERIFY(lot.note.isEmpty());
+        QCOMPARE(lot.valueDate, QDate(2024, 3, 6));
+
+        records.histories.clear();
+        records.historyProblems.insert(Fund, QStringLiteral("连接被拒绝"));
+        const Holding& fallback = onlyLot(valueHoldings(records, QDate(2024, 3, 4)));
+        QVERIFY(near(*fallback.shares, 500));
+        QCOMPARE(fallback.note, QStringLiteral("没有净值历史（连接被拒绝），份额按购买记录里的净值计算"));
+    }
+
+    // Profit = market value + cash − cost; reinvested, the cash buys shares at the payout day's value.
+    void payoutInCashOrReinvested_data()
+    {
+        QTest::addColumn<bool>("reinvested");
+        QTest::addColumn<double>("shares");
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("marketValue");
+        QTest::addColumn<double>("profit");
+        QTest::newRow("cash") << false << 1000.0 << 100.0 << 1050.0 << 150.0;
+        // 1000 shares × 0.10 = 100 yuan buy 100 shares at 1.00.
+        QTest::newRow("reinvested") << true << 1100.0 << 0.0 << 1155.0 << 155.0;
+    }
+    void payoutInCashOrReinvested()
+    {
+        QFETCH(bool, reinvested);
+        QFETCH(double, shares);
+        QFETCH(double, cash);
+        QFETCH(double, marketValue);
+        QFETCH(double, profit);
+        LedgerRecords records = onePayout();
+        if (reinvested)
+            records.reinvested.insert(Fund);
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 6));
+        const Holding& lot = onlyLot(view);
+        QVERIFY(near(*lot.shares, shares));
+        QVERIFY(near(lot.cashReceived, cash));
+        QVERIFY(near(*lot.marketValue, marketValue));
+        QVERIFY(near(*lot.profit, profit));
+        QVERIFY(near(*lot.profit, *lot.marketValue + lot.cashReceived - 1000));
+        QVERIFY(near(view.total.profit, profit));
+        QCOMPARE(view.events.size(), 1);
+        const LedgerEvent& payout = view.events.first();
+        QCOMPARE(payout.kind, reinvested ? LedgerEvent::Kind::ReinvestedPayout : LedgerEvent::Kind::CashPayout);
+        QCOMPARE(payout.date, QDate(2024, 3, 5));
+        QVERIFY(near(*payout.shares, 1000));
+        QVERIFY(near(*payout.amount, 100));
+        // The cash comes back as a flow of its own: -1000 on 1 March, +100 on 5 March, +1050 on 6 March.
+        if (!reinvested) {
+            const auto rate = xirr({{QDate(2024, 3, 1), -1000}, {QDate(2024, 3, 5), 100}, {QDate(2024, 3, 6), 1050}});
+            QVERIFY(near(*lot.yearlyRate, *rate));
+        }
+    }
+
+    // A split multiplies the shares; the value, and so the profit, stays as it was.
+    void splitKeepsTheProfit()
+    {
+        LedgerRecords records;
+        records.histories.insert(Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 4), 1.10)});
+        records.purchases = {purchase(1, QDate(2024, 3, 1), 1000)};
+        const HoldingsView before = valueHoldings(records, QDate(2024, 3, 4));
+        records.histories[Fund].append(day(QDate(2024, 3, 5), 0.55, 0, 2.0));
+        const HoldingsView after = valueHoldings(records, QDate(2024, 3, 5));
+        QVERIFY(near(*onlyLot(before).shares, 1000));
+        QVERIFY(near(*onlyLot(after).shares, 2000));
+        QVERIFY(near(*onlyLot(before).profit, 100));
+        QVERIFY(near(*onlyLot(after).profit, 100));
+        QCOMPARE(after.events.first().kind, LedgerEvent::Kind::Split);
+        QVERIFY(near(*after.events.first().shares, 2000));
+    }
+
+    // Sales take the oldest shares first; realised profit is the proceeds after the fee less their cost.
+    void salesAreFirstInFirstOut()
+    {
+        LedgerRecords records;
+        records.histories.insert(
+            Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 4), 1.25), day(QDate(2024, 3, 5), 1.50)});
+        records.purchases = {purchase(2, QDate(2024, 3, 4), 1000), purchase(1, QDate(2024, 3, 1), 1000)};
+        records.sales = {{7, Fund, QDate(2024, 3, 5), 1200.0, 0.5}};
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 5));
+        // Newest first: the lot of 4 March (800 shares) keeps 600, the lot of 1 March is sold whole.
+        const Holding& second = view.purchases.at(0);
+        const Holding& first = view.purchases.at(1);
+        QVERIFY(near(*first.shares, 0));
+        QVERIFY(near(*first.costHeld, 0));
+        QVERIFY(near(first.realisedProfit, 1000 * 1.5 * 0.995 - 1000));
+        QVERIFY(near(*second.shares, 600));
+        QVERIFY(near(*second.costHeld, 750));
+        QVERIFY(near(second.realisedProfit, 200 * 1.5 * 0.995 - 250));
+        QVERIFY(near(*second.unrealisedProfit, 150));
+        // 1200 × 1.5 × 0.995 = 1791 came back, 900 is still there, 2000 went in.
+        QVERIFY(near(view.total.realisedProfit, 541));
+        QVERIFY(near(view.total.profit, 1791 + 900 - 2000));
+        QCOMPARE(view.funds.size(), 1);
+        QVERIFY(near(*view.funds.first().shares, 600));
+        const LedgerEvent& sale = view.events.first();
+        QCOMPARE(sale.kind, LedgerEvent::Kind::Sale);
+        QVERIFY(sale.problem.isEmpty());
+        QVERIFY(near(*sale.amount, 1791));
+        QVERIFY(near(*sale.realisedProfit, 541));
+    }
+
+    // A monthly plan on the 15th over a hand-made history: the 15th of February is no trading day, so that
+    // purchase is made on the 16th. 1000 each at 1.00, 1.25, 0.80 and 1.00 buy 1000 + 800 + 1250 + 1000
+    // = 4050 shares, worth 4050 at 1.00. The XIRR r solves
+    //   -1000 - 1000 v^(32/365) - 1000 v^(60/365) - 1000 v^(91/365) + 4050 v^(96/365) = 0, v = 1 / (1 + r),
+    // which bisection by hand gives as r = 0.094156 (9.42 % a year).
+    void planBuysOnTradingDays_data()
+    {
+        QTest::addColumn<QList<QDate>>("skipped");
+        QTest::addColumn<int>("purchases");
+        QTest::addColumn<double>("shares");
+        QTest::addColumn<double>("yearlyRate");
+        QTest::newRow("every month") << QList<QDate>{} << 4 << 4050.0 << 0.0941558;
+        // Without the purchase at 1.25: 3250 shares for 3000; the rate only has to discount the flows to 0.
+        QTest::newRow("February skipped") << QList<QDate>{QDate(2024, 2, 15)} << 3 << 3250.0 << -1.0;
+    }
+    void planBuysOnTradingDays()
+    {
+        QFETCH(QList<QDate>, skipped);
+        QFETCH(int, purchases);
+        QFETCH(double, shares);
+        QFETCH(double, yearlyRate);
+        LedgerRecords records;
+        records.histories.insert(Fund, {day(QDate(2024, 1, 15), 1.00), day(QDate(2024, 2, 16), 1.25),
+                                        day(QDate(2024, 3, 15), 0.80), day(QDate(2024, 4, 15), 1.00),
+                                        day(QDate(2024, 4, 19), 1.00)});
+        PlanEntry plan{3, Fund, QStringLiteral("甲"), 1000, PlanFrequency::Monthly, 15, QDate(2024, 1, 1)};
+        plan.skipped = QSet<QDate>(skipped.cbegin(), skipped.cend());
+        records.plans = {plan};
+        const QDate today(2024, 4, 20);
+        const HoldingsView view = valueHoldings(records, today);
+        QCOMPARE(view.purchases.size(), purchases);
+        QCOMPARE(view.purchases.last().purchaseDate, QDate(2024, 1, 15));
+        for (const Holding& lot : view.purchases) {
+            QVERIFY(lot.isPlanPurchase());
+            QCOMPARE(lot.planId, std::optional<qint64>(3));
+        }
+        if (skipped.isEmpty())
+            QCOMPARE(view.purchases.at(2).purchaseDate, QDate(2024, 2, 16));
+        QCOMPARE(view.total.purchaseCount, purchases);
+        QVERIFY(near(*view.funds.first().shares, shares));
+        QVERIFY(near(view.total.marketValue, shares));
+        QVERIFY(view.total.yearlyRate);
+        if (yearlyRate >= 0)
+            QVERIFY2(near(*view.total.yearlyRate, yearlyRate, 1e-6),
+                     qPrintable(QString::number(*view.total.yearlyRate)));
+        double presentValue = -shares * std::pow(1 + *view.total.yearlyRate, -96 / 365.0);
+        for (const Holding& lot : view.purchases)
+            presentValue +=
+                1000 * std::pow(1 + *view.total.yearlyRate, -QDate(2024, 1, 15).daysTo(lot.purchaseDate) / 365.0);
+        QVERIFY(std::abs(presentValue) < 1e-6);
+    }
+
+    void planDaysFollowTheCalendar_data()
+    {
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QList<QDate>>("days");
+        QTest::newRow("monthly on the 31st") << 3 << 31 << QDate(2024, 1, 10) << QDate(2024, 3, 30)
+                                             << QList<QDate>{QDate(2024, 1, 31), QDate(2024, 2, 29)};
+        QTest::newRow("monthly up to today")
+            << 3 << 20 << QDate(2024, 3, 20) << QDate() << QList<QDate>{QDate(2024, 3, 20)};
+        QTest::newRow("weekly on Wednesdays")
+            << 1 << 3 << QDate(2024, 3, 1) << QDate(2024, 3, 20)
+            << QList<QDate>{QDate(2024, 3, 6), QDate(2024, 3, 13), QDate(2024, 3, 20)};
+        QTest::newRow("every two weeks from a Monday")
+            << 2 << 1 << QDate(2024, 3, 4) << QDate() << QList<QDate>{QDate(2024, 3, 4), QDate(2024, 3, 18)};
+        QTest::newRow("start after the end") << 3 << 1 << QDate(2024, 3, 2) << QDate(2024, 3, 1) << QList<QDate>{};
+    }
+    void planDaysFollowTheCalendar()
+    {
+        QFETCH(int, frequency);
+        QFETCH(int, day);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QList<QDate>, days);
+        PlanEntry plan{1, Fund, QString(), 100, PlanFrequency(frequency), day, start, end};
+        QCOMPARE(planDays(plan, QDate(2024, 3, 25)), days);
+    }
+
+    // Each refused with a clear message, nothing valued from half a record.
+    void badSalesAreRefused_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<double>("shares"); // 0: every share
+        QTest::addColumn<bool>("withHistory");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("before the first purchase")
+            << QDate(2024, 2, 28) << 10.0 << true << QStringLiteral("卖出日期早于该基金的第一笔购买。");
+        QTest::newRow("more than held") << QDate(2024, 3, 4) << 1000.5 << true
+                                        << QStringLiteral("卖出 1000.50 份，多于当日持有的 1000.00 份。");
+        QTest::newRow("no unit value that day or later")
+            << QDate(2024, 3, 7) << 0.0 << true << QStringLiteral("2024-03-07 及以后没有净值，不知道卖出价。");
+        QTest::newRow("no history") << QDate(2024, 3, 4) << 10.0 << false
+                                    << QStringLiteral("没有净值历史（连接被拒绝），不知道卖出日的净值。");
+        QTest::newRow("in the future") << QDate(2024, 3, 9) << 10.0 << true << QStringLiteral("卖出日期不能晚于今天。");
+        QTest::newRow("all shares") << QDate(2024, 3, 6) << 0.0 << true << QString();
+    }
+    void badSalesAreRefused()
+    {
+        QFETCH(QDate, date);
+        QFETCH(double, shares);
+        QFETCH(bool, withHistory);
+        QFETCH(QString, refusal);
+        LedgerRecords records = onePayout();
+        records.purchases.first().recordedValue = 1.0;
+        if (!withHistory) {
+            records.histories.clear();
+            records.historyProblems.insert(Fund, QStringLiteral("连接被拒绝"));
+        }
+        const SaleEntry sale{0, Fund, date, shares > 0 ? std::optional(shares) : std::nullopt, 0.5};
+        QCOMPARE(saleRefusal(records, sale, QDate(2024, 3, 8)).value_or(QString()), refusal);
+    }
+
+    // A sale dated before a stored one must leave that one its shares.
+    void anEarlierSaleMustLeaveLaterSalesTheirShares()
+    {
+        LedgerRecords records = onePayout();
+        records.sales = {{1, Fund, QDate(2024, 3, 6), 800.0, 0}};
+        QVERIFY(!saleRefusal(records, {0, Fund, QDate(2024, 3, 4), 200.0, 0}, QDate(2024, 3, 8)));
+        QCOMPARE(*saleRefusal(records, {0, Fund, QDate(2024, 3, 4), 300.0, 0}, QDate(2024, 3, 8)),
+                 QStringLiteral("这次卖出之后，2024-03-06 那次卖出的份额将多于持有的份额。"));
+    }
+
+    void badPlansAreRefused_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("start in the future")
+            << QDate(2024, 4, 1) << 100.0 << 1
+            << QStringLiteral("定投开始日期 2024-04-01 在今天之后，请在开始那天再添加这个计划。");
+        QTest::newRow("no amount") << QDate(2024, 3, 1) << 0.0 << 1 << QStringLiteral("每期定投金额必须大于 0。");
+        QTest::newRow("day 32") << QDate(2024, 3, 1) << 100.0 << 32
+                                << QStringLiteral("每月定投日必须在 1 到 31 之间。");
+        QTest::newRow("sound") << QDate(2024, 3, 1) << 100.0 << 31 << QString();
+    }
+    void badPlansAreRefused()
+    {
+        QFETCH(QDate, start);
+        QFETCH(double, amount);
+        QFETCH(int, day);
+        QFETCH(QString, refusal);
+        const PlanEntry plan{0, Fund, QString(), amount, PlanFrequency::Monthly, day, start};
+        QCOMPARE(LedgerBook::planRefusal(plan, QDate(2024, 3, 25)).value_or(QString()), refusal);
+    }
+
+    // A purchase whose day has no unit value, nor any later one, is marked and left out of the sums.
+    void aPurchaseAfterTheHistoryIsMarked()
+    {
+        LedgerRecords records = onePayout();
+        records.purchases.append(purchase(2, QDate(2024, 3, 7), 500));
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 8));
+        QCOMPARE(view.purchases.first().note, QStringLiteral("购买日及以后没有净值，算不出份额"));
+        QVERIFY(!view.purchases.first().isValued());
+        QCOMPARE(view.total.purchaseCount, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(LedgerTest)
+#include "LedgerTest.moc"

@@ -1,0 +1,237 @@
+#include "AppContext.h"
+#include "FormNames.h"
+#include "HoldingsFixture.h"
+#include "HoldingsWindow.h"
+#include "LedgerBook.h"
+#include "LocalHttpServer.h"
+#include "NetValueScripts.h"
+#include "PlanWindow.h"
+#include "RecordingDesktop.h"
+#include "SaleDialog.h"
+#include "ScriptedPrompt.h"
+#include "TestWindowHost.h"
+#include "WindowTestContext.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+
+// A purchase of 1000 of 000001 sixty days ago at a unit value of 1.00 (the record holds the accumulated
+// value 2.00, which the history overrules); the fund paid 0.10 a share thirty days ago and stands at 1.20
+// since yesterday. The site's stand-in answers for 000001 only.
+struct LedgerWindowFixture {
+    LedgerWindowFixture()
+    {
+        context.settings.serviceBaseUrl = server.url();
+        server.setResponseFor(
+            "/pingzhongdata/000001.js",
+            LocalHttpServer::response(200, "OK",
+                                      netValueScript("000001", {{Today.addDays(-60), 1.00},
+                                                                {Today.addDays(-40), 1.10},
+                                                                {Today.addDays(-30), 1.00, "分红：每份派现金0.1000元"},
+                                                                {Today.addDays(-1), 1.20}}),
+                                      "application/javascript"));
+    }
+
+    bool fill() const
+    {
+        return holdings.database.exec(QStringLiteral("update banben set jijinshuju=?"),
+                                      {recordDateTime(Today.addDays(-2).startOfDay())}) &&
+               holdings.addFund(QStringLiteral("000001"), QStringLiteral("甲"), 1.15, 20, 5, 1, 2) &&
+               holdings.addPurchase(60, QStringLiteral("000001"), QStringLiteral("甲"), 1000, 0, 0, 2.0) &&
+               holdings.addPurchase(10, QStringLiteral("999999"), QStringLiteral("无历史"), 500, 0, 0, 1.0);
+    }
+
+    int sales() const
+    {
+        return holdings.database.query(QStringLiteral("select count(*) from maichub")).value(0, 0).toInt();
+    }
+
+    HoldingsFixture holdings{Today};
+    LocalHttpServer server{LocalHttpServer::response(404, "Not Found", "")};
+    ScriptedPrompt prompt;
+    SessionValues session;
+    TestWindowHost host;
+    RecordingDesktop desktop;
+    AppContext context{holdings.database.settings(), prompt, session, host, desktop};
+};
+
+int rowOfCode(const ResultGrid* grid, const QString& code, int column = 1)
+{
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        if (grid->text(row, column) == code)
+            return row;
+    }
+    return -1;
+}
+
+QString dayText(int daysAgo)
+{
+    return Today.addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+SaleDialog* openSaleDialog(HoldingsWindow& window)
+{
+    window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    return window.findChild<SaleDialog*>(FormName::Sale);
+}
+
+} // namespace
+
+class LedgerWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The histories are fetched from the site's stand-in, stored, and the lots valued from them: shares at
+    // the purchase day's unit value, the payout in cash, the fund's own latest day; a fund the site does not
+    // know is valued from its record and says why.
+    void valuesTheLotsFromFetchedHistories()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        HoldingsWindow window(fixture.context);
+        QVERIFY(window.isFetchingHistories());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        QVERIFY(fixture.prompt.shown.isEmpty());
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        const int row = rowOfCode(grid, QStringLiteral("000001"));
+        QVERIFY(row > 0);
+        // Columns: 5 shares, 6 unit value, 7 its date, 8 value, 9 profit, 16 cash, 19 bought at.
+        QCOMPARE(grid->text(row, 5), QStringLiteral("1000.00"));
+        QCOMPARE(grid->text(row, 6), QStringLiteral("1.2000"));
+        QCOMPARE(grid->text(row, 7), dayText(1));
+        QCOMPARE(grid->text(row, 8), QStringLiteral("1200.00"));
+        QCOMPARE(grid->text(row, 16), QStringLiteral("100.00"));
+        QCOMPARE(grid->text(row, 9), QStringLiteral("300.00"));
+        QCOMPARE(grid->text(row, 19), QStringLiteral("1.0000"));
+        const int unknown = rowOfCode(grid, QStringLiteral("999999"));
+        QVERIFY2(grid->text(unknown, 21).startsWith(QStringLiteral("没有净值历史（")),
+                 qPrintable(grid->text(unknown, 21)));
+        QVERIFY(grid->text(unknown, 21).endsWith(QStringLiteral("），份额按购买记录里的净值计算")));
+
+        auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));
+        QCOMPARE(events->gridRowCount(), 2);
+        QCOMPARE(events->text(1, 1), dayText(30));
+        QCOMPARE(events->text(1, 4), QStringLiteral("现金分红"));
+        QCOMPARE(events->text(1, 8), QStringLiteral("100.00"));
+    }
+
+    // "卖出" refuses a sale of more shares than held and stores nothing; a sound sale is listed with its
+    // realised profit.
+    void salesAreCheckedBeforeTheyAreStored()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        HoldingsWindow window(fixture.context);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        SaleDialog* dialog = openSaleDialog(window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("卖出"));
+        auto* fund = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+        fund->setCurrentIndex(fund->findData(QStringLiteral("000001")));
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-1));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("1500"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("0"));
+        dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能卖出：卖出 1500.00 份，多于当日持有的 1000.00 份。"));
+        QCOMPARE(fixture.sales(), 0);
+
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-61));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("500"));
+        dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能卖出：卖出日期早于该基金的第一笔购买。"));
+        QCOMPARE(fixture.sales(), 0);
+
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-1));
+        dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        QCOMPARE(fixture.sales(), 1);
+        QCOMPARE(fixture.host.reloaded, QStringList{FormName::Holdings});
+        window.showAdded({});
+        auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));
+        QCOMPARE(events->text(1, 4), QStringLiteral("卖出"));
+        // 500 shares at 1.20 without a fee, bought for 500: 100 realised.
+        QCOMPARE(events->text(1, 8), QStringLiteral("600.00"));
+        QCOMPARE(events->text(1, 9), QStringLiteral("100.00"));
+    }
+
+    // A plan added for another fund while the window is open has that fund's history fetched and its
+    // purchases valued: every two weeks on the weekday of 28 days ago, at 2.00.
+    void aFundPlannedMeanwhileIsFetched()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        const QDate start = Today.addDays(-28);
+        fixture.server.setResponseFor(
+            "/pingzhongdata/000002.js",
+            LocalHttpServer::response(200, "OK", netValueScript("000002", {{start, 2.0}, {Today.addDays(-1), 2.0}}),
+                                      "application/javascript"));
+        HoldingsWindow window(fixture.context);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        {
+            Database db = fixture.holdings.database.open();
+            LedgerBook book(db);
+            QVERIFY(book.addPlan({0, QStringLiteral("000002"), QStringLiteral("乙"), 100, PlanFrequency::EveryTwoWeeks,
+                                  start.dayOfWeek(), start}));
+        }
+        window.showAdded({});
+        QVERIFY(window.isFetchingHistories());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        int planned = 0;
+        for (int row = 1; row < grid->gridRowCount(); ++row) {
+            if (grid->text(row, 1) == QStringLiteral("000002") && grid->text(row, 20) == QStringLiteral("定投")) {
+                ++planned;
+                QCOMPARE(grid->text(row, 5), QStringLiteral("50.00"));
+            }
+        }
+        // Days 28 and 14 ago buy at the first value on or after them (2.00 from 28 days ago); today's day
+        // has no trading day yet.
+        QCOMPARE(planned, 2);
+    }
+
+    // "定投计划": a plan starting in the future is refused; a plan is added, listed with its purchases
+    // so far, and deleted after the question.
+    void plansAreAddedAndDeleted()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        PlanWindow window(fixture.context);
+        QCOMPARE(window.objectName(), FormName::InvestmentPlans);
+        QCOMPARE(window.windowTitle(), QStringLiteral("定投计划"));
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("000001"));
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text2"))->text(), QStringLiteral("甲"));
+        window.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("300"));
+        window.findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(1));
+        auto* add = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+        add->click();
+        QVERIFY(fixture.prompt.lastText().startsWith(QStringLiteral("定投开始日期")));
+        QCOMPARE(grid->gridRowCount(), 1);
+
+        window.findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-50));
+        add->click();
+        QCOMPARE(grid->gridRowCount(), 2);
+        QCOMPARE(grid->text(1, 2), QStringLiteral("000001"));
+        QCOMPARE(grid->text(1, 5), QStringLiteral("每月"));
+        QCOMPARE(fixture.host.reloaded, QStringList{FormName::Holdings});
+
+        grid->setCurrentGridRow(1);
+        fixture.prompt.questionAnswers.enqueue(true);
+        window.findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+        QCOMPARE(grid->gridRowCount(), 1);
+        QCOMPARE(fixture.holdings.database.query(QStringLiteral("select count(*) from dingtoub")).value(0, 0).toInt(),
+                 0);
+    }
+};
+
+QTEST_MAIN(LedgerWindowsTest)
+#include "LedgerWindowsTest.moc"
