@@ -9,9 +9,10 @@
 // A summary of stock funds ranked by one-year and three-month rates, a bond fund, a fund added by hand
 // (no unit value, no category), and five purchases: two of 000001, one of 000003 (the calculator's worked
 // example: 1000 at a fee of 1.5 %, unit value 1 to 1.2, redemption fee 0.5 %), one of a fund missing from
-// the summary and one of the fund added by hand.
+// the summary and one of the fund added by hand. Writes into a database it is given, so window tests can
+// use the one of their window context.
 struct HoldingsFixture {
-    explicit HoldingsFixture(const QDate& today) : today(today) {}
+    HoldingsFixture(const TestDatabase& database, const QDate& today) : database(database), today(today) {}
 
     bool addFund(const QString& code, const QString& name, const QVariant& unitValue, double oneYear,
                  double threeMonths, const QVariant& leibie, const QVariant& fengbi) const
@@ -50,6 +51,6 @@ struct HoldingsFixture {
                addPurchase(10, QStringLiteral("000006"), QStringLiteral("己"), 300, 0, 0, QVariant());
     }
 
+    const TestDatabase& database;
     QDate today;
-    TestDatabase database;
 };

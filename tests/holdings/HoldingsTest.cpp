@@ -39,7 +39,8 @@ class HoldingsTest : public QObject
 private:
     std::optional<HoldingsView> computeFixture()
     {
-        HoldingsFixture fixture(Today);
+        TestDatabase database;
+        HoldingsFixture fixture(database, Today);
         if (!fixture.fill())
             return std::nullopt;
         Database db = fixture.database.open();

@@ -1,11 +1,7 @@
 #include "HoldingsWindow.h"
-#include "AppContext.h"
 #include "CsvReader.h"
 #include "FundMenu.h"
 #include "HoldingsFixture.h"
-#include "RecordingDesktop.h"
-#include "ScriptedPrompt.h"
-#include "TestWindowHost.h"
 #include "WindowTestContext.h"
 
 #include <QAction>
@@ -20,21 +16,14 @@
 namespace {
 
 // The fixture's purchases plus one at a loss: 1000 of 000002 at 1.25, now worth 800.
-struct WindowFixture {
-    WindowFixture() : holdings(QDate::currentDate()) {}
-
+struct WindowFixture : WindowTestContext {
     bool fill() const
     {
         return holdings.fill() &&
                holdings.addPurchase(200, QStringLiteral("000002"), QStringLiteral("乙"), 1000, 0, 0, 1.25);
     }
 
-    HoldingsFixture holdings;
-    ScriptedPrompt prompt;
-    SessionValues session;
-    TestWindowHost host;
-    RecordingDesktop desktop;
-    AppContext context{holdings.database.settings(), prompt, session, host, desktop};
+    HoldingsFixture holdings{database, QDate::currentDate()};
 };
 
 // The grid row whose code and purchase date (days before today) match; -1 when none does.

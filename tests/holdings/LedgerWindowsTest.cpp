@@ -1,4 +1,3 @@
-#include "AppContext.h"
 #include "FormNames.h"
 #include "HoldingsFixture.h"
 #include "HoldingsWindow.h"
@@ -6,10 +5,7 @@
 #include "LocalHttpServer.h"
 #include "NetValueScripts.h"
 #include "PlanWindow.h"
-#include "RecordingDesktop.h"
 #include "SaleDialog.h"
-#include "ScriptedPrompt.h"
-#include "TestWindowHost.h"
 #include "WindowTestContext.h"
 
 #include <QApplication>
@@ -27,7 +23,7 @@ const QDate Today = QDate::currentDate();
 // A purchase of 1000 of 000001 sixty days ago at a unit value of 1.00 (the record holds the accumulated
 // value 2.00, which the history overrules); the fund paid 0.10 a share thirty days ago and stands at 1.20
 // since yesterday. The site's stand-in answers for 000001 only.
-struct LedgerWindowFixture {
+struct LedgerWindowFixture : WindowTestContext {
     LedgerWindowFixture()
     {
         context.settings.serviceBaseUrl = server.url();
@@ -55,13 +51,8 @@ struct LedgerWindowFixture {
         return holdings.database.query(QStringLiteral("select count(*) from maichub")).value(0, 0).toInt();
     }
 
-    HoldingsFixture holdings{Today};
+    HoldingsFixture holdings{database, Today};
     LocalHttpServer server{LocalHttpServer::response(404, "Not Found", "")};
-    ScriptedPrompt prompt;
-    SessionValues session;
-    TestWindowHost host;
-    RecordingDesktop desktop;
-    AppContext context{holdings.database.settings(), prompt, session, host, desktop};
 };
 
 int rowOfCode(const ResultGrid* grid, const QString& code, int column = 1)
