@@ -10,6 +10,8 @@ namespace {
 
 constexpr qsizetype RequiredFields = 16;
 constexpr qsizetype DateField = 3;
+constexpr qsizetype InceptionField = 16;
+constexpr qsizetype RangeField = 18;
 // Real fund names stay under 40 characters; a longer one is a record gone wrong, not a name to store.
 constexpr qsizetype LongestName = 100;
 // A numeric character reference beyond this is no character.
@@ -121,7 +123,17 @@ QString decodeEntities(QStringView text)
     return decoded;
 }
 
-std::optional<ServiceFund> readServiceFund(QStringView record)
+namespace {
+
+// A record read: the fund and the record's fields, those behind the name shifted by the commas the
+// name held.
+struct ReadRecord {
+    ServiceFund fund;
+    QList<QStringView> fields;
+    qsizetype shift = 0;
+};
+
+std::optional<ReadRecord> readRecord(QStringView record)
 {
     const QList<QStringView> fields = record.split(QLatin1Char(','));
     if (fields.size() < RequiredFields)
@@ -146,21 +158,49 @@ std::optional<ServiceFund> readServiceFund(QStringView record)
     fund.name = decodeEntities(name).trimmed();
     if (fund.name.size() > LongestName && fund.name.toUcs4().size() > LongestName)
         return std::nullopt;
-    const std::array<std::pair<qsizetype, double*>, 10> figures{{{4, &fund.unitValue},
-                                                                 {7, &fund.week},
-                                                                 {8, &fund.month},
-                                                                 {9, &fund.threeMonths},
-                                                                 {10, &fund.sixMonths},
-                                                                 {11, &fund.oneYear},
-                                                                 {12, &fund.twoYears},
-                                                                 {13, &fund.threeYears},
-                                                                 {14, &fund.thisYear},
-                                                                 {15, &fund.sinceInception}}};
+    const std::array<std::pair<qsizetype, double*>, 10> figures{{{4, &fund.unitvalue},
+                                                                 {7, &fund.zhourate},
+                                                                 {8, &fund.yuerate},
+                                                                 {9, &fund.sanyuerate},
+                                                                 {10, &fund.liuyuerate},
+                                                                 {11, &fund.yinianrate},
+                                                                 {12, &fund.ernianrate},
+                                                                 {13, &fund.sannianrate},
+                                                                 {14, &fund.jinnianrate},
+                                                                 {15, &fund.zongrate}}};
     for (const auto& [index, value] : figures) {
         const std::optional<double> read = figure(fields[index + shift]);
         if (!read)
             return std::nullopt;
         *value = *read;
     }
+    return ReadRecord{std::move(fund), fields, shift};
+}
+
+} // namespace
+
+std::optional<ServiceFund> readServiceFund(QStringView record)
+{
+    std::optional<ReadRecord> read = readRecord(record);
+    if (!read)
+        return std::nullopt;
+    return std::move(read->fund);
+}
+
+std::optional<ServiceRangeFund> readServiceRangeFund(QStringView record)
+{
+    const std::optional<ReadRecord> read = readRecord(record);
+    if (!read || read->fields.size() <= RangeField + read->shift)
+        return std::nullopt;
+    const QStringView rangeField = read->fields[RangeField + read->shift];
+    ServiceRangeFund fund{read->fund.code, read->fund.name, {}, {}};
+    if (!rangeField.isEmpty()) {
+        fund.rate = figure(rangeField);
+        if (!fund.rate)
+            return std::nullopt;
+    }
+    const QStringView inception = read->fields[InceptionField + read->shift];
+    if (isDate(inception))
+        fund.inception = QDate::fromString(inception.toString(), Qt::ISODate);
     return fund;
 }

@@ -49,26 +49,25 @@ FundSummaryRow summaryRowOf(const ServiceFund& fund, int category)
     FundSummaryRow summary;
     summary.code = fund.code;
     summary.name = fund.name;
-    summary.unitvalue = fund.unitValue;
-    summary.jinnianrate = fund.thisYear;
-    summary.zhourate = fund.week;
-    summary.yuerate = fund.month;
-    summary.sanyuerate = fund.threeMonths;
-    summary.liuyuerate = fund.sixMonths;
-    summary.yinianrate = fund.oneYear;
-    summary.ernianrate = fund.twoYears;
-    summary.sannianrate = fund.threeYears;
-    summary.zongrate = fund.sinceInception;
+    summary.unitvalue = fund.unitvalue;
+    summary.jinnianrate = fund.jinnianrate;
+    summary.zhourate = fund.zhourate;
+    summary.yuerate = fund.yuerate;
+    summary.sanyuerate = fund.sanyuerate;
+    summary.liuyuerate = fund.liuyuerate;
+    summary.yinianrate = fund.yinianrate;
+    summary.ernianrate = fund.ernianrate;
+    summary.sannianrate = fund.sannianrate;
+    summary.zongrate = fund.zongrate;
     summary.leibie = category;
     summary.fengbi = 2;
     return summary;
 }
 
-} // namespace
-
-ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType)
+template <typename Fund, typename ReadRecord>
+ServicePage<Fund> readPage(const QByteArray& body, const QByteArray& contentType, ReadRecord readRecord)
 {
-    ServiceListPage page;
+    ServicePage<Fund> page;
     const DecodedAnswer decoded = decodeAnswer(body, contentType);
     if (!decoded.error.isEmpty()) {
         page.error = decoded.error;
@@ -80,7 +79,7 @@ ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& co
     page.accessRefused = answer.accessRefused;
     page.funds.reserve(answer.funds.size());
     for (const QString& record : answer.funds) {
-        if (std::optional<ServiceFund> fund = readServiceFund(record))
+        if (std::optional<Fund> fund = readRecord(record))
             page.funds.append(std::move(*fund));
         else
             ++page.malformed;
@@ -88,6 +87,18 @@ ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& co
     if (page.error.isEmpty() && page.funds.isEmpty())
         page.error = QStringLiteral("答复中的 %1 条基金数据都不是预期的格式。").arg(page.malformed);
     return page;
+}
+
+} // namespace
+
+ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType)
+{
+    return readPage<ServiceFund>(body, contentType, readServiceFund);
+}
+
+ServiceRangePage readServiceRangePage(const QByteArray& body, const QByteArray& contentType)
+{
+    return readPage<ServiceRangeFund>(body, contentType, readServiceRangeFund);
 }
 
 QList<FundSummaryRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder)

@@ -8,8 +8,9 @@
 #include <QString>
 
 // What one page of a type's list brought.
-struct ServiceListPage {
-    QList<ServiceFund> funds;
+template <typename Fund>
+struct ServicePage {
+    QList<Fund> funds;
     // Records that are no fund (too few fields, a figure that is no number, an overlong name); they are
     // left out.
     int malformed = 0;
@@ -19,10 +20,14 @@ struct ServiceListPage {
     // The service refused the request itself rather than answering badly for this list.
     bool accessRefused = false;
 };
+using ServiceListPage = ServicePage<ServiceFund>;
+using ServiceRangePage = ServicePage<ServiceRangeFund>;
 
 // Decodes the body by the charset the Content-Type names, UTF-8 when it names none, and reads its
 // funds. A body that is not text in that charset is refused whole, with the reason in error.
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType);
+// The same for an answer over a date range asked for.
+ServiceRangePage readServiceRangePage(const QByteArray& body, const QByteArray& contentType);
 
 // The summary rows of the open-end funds of every list, lists in the order of serviceFundTypes() and
 // each list's pages in order: a fund listed more than once is kept at its first place, with the

@@ -18,7 +18,12 @@ const QList<ServiceFundType>& serviceFundTypes()
     return types;
 }
 
-QUrl serviceListUrl(const QUrl& baseUrl, const QString& typeKey, int page, const QDate& today, double random)
+namespace {
+
+// sortKey is the figure the list is ranked by (the sc of the query); buyableOnly leaves out the funds
+// that cannot be bought today (dx).
+QUrl listUrl(const QUrl& baseUrl, const QString& typeKey, int page, const QString& sortKey, const QDate& start,
+             const QDate& end, bool buyableOnly, double random)
 {
     QUrl url = baseUrl.resolved(QUrl(QStringLiteral("/data/rankhandler.aspx")));
     // Empty fields go out as "rs=", as the site's own page sends them: an empty value, not a null one.
@@ -29,19 +34,32 @@ QUrl serviceListUrl(const QUrl& baseUrl, const QString& typeKey, int page, const
         {QStringLiteral("ft"), typeKey},
         {QStringLiteral("rs"), QStringLiteral("")},
         {QStringLiteral("gs"), QStringLiteral("0")},
-        {QStringLiteral("sc"), QStringLiteral("1nzf")},
+        {QStringLiteral("sc"), sortKey},
         {QStringLiteral("st"), QStringLiteral("desc")},
-        {QStringLiteral("sd"), today.addYears(-1).toString(DateFormat)},
-        {QStringLiteral("ed"), today.toString(DateFormat)},
+        {QStringLiteral("sd"), start.toString(DateFormat)},
+        {QStringLiteral("ed"), end.toString(DateFormat)},
         {QStringLiteral("qdii"), QStringLiteral("")},
         {QStringLiteral("tabSubtype"), QStringLiteral(",,,,,")},
         {QStringLiteral("pi"), QString::number(page)},
         {QStringLiteral("pn"), QString::number(ServicePageSize)},
-        {QStringLiteral("dx"), QStringLiteral("1")},
+        {QStringLiteral("dx"), buyableOnly ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("v"), QString::number(random, 'f', 16)},
     });
     url.setQuery(query);
     return url;
+}
+
+} // namespace
+
+QUrl serviceListUrl(const QUrl& baseUrl, const QString& typeKey, int page, const QDate& today, double random)
+{
+    return listUrl(baseUrl, typeKey, page, QStringLiteral("1nzf"), today.addYears(-1), today, true, random);
+}
+
+QUrl serviceRangeUrl(const QUrl& baseUrl, const QString& typeKey, int page, const QDate& start, const QDate& end,
+                     double random)
+{
+    return listUrl(baseUrl, typeKey, page, QStringLiteral("qjzf"), start, end, false, random);
 }
 
 QByteArray serviceReferer(const QUrl& baseUrl)

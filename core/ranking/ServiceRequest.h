@@ -28,6 +28,11 @@ inline constexpr int ServicePageSize = 30000;
 // random is the cache-defeating v that a browser sends.
 QUrl serviceListUrl(const QUrl& baseUrl, const QString& typeKey, int page, const QDate& today, double random);
 
+// The address of one page of a type's whole list (funds that cannot be bought today included), ranked
+// by the return from start to end, which each record carries in its field 18.
+QUrl serviceRangeUrl(const QUrl& baseUrl, const QString& typeKey, int page, const QDate& start, const QDate& end,
+                     double random);
+
 // The service answers only requests that come, as far as it can tell, from a browser on its own site.
 QByteArray serviceReferer(const QUrl& baseUrl);
 inline constexpr const char* ServiceUserAgent =

@@ -11,8 +11,8 @@ const QString Tail = QStringLiteral(
 
 QList<double> figuresOf(const ServiceFund& fund)
 {
-    return {fund.unitValue, fund.week,     fund.month,      fund.threeMonths, fund.sixMonths,
-            fund.oneYear,   fund.twoYears, fund.threeYears, fund.thisYear,    fund.sinceInception};
+    return {fund.unitvalue, fund.zhourate,     fund.yuerate,      fund.sanyuerate, fund.liuyuerate,
+            fund.yinianrate,   fund.ernianrate, fund.sannianrate, fund.jinnianrate,    fund.zongrate};
 }
 
 } // namespace
@@ -90,6 +90,37 @@ private slots:
     {
         QFETCH(QString, record);
         QVERIFY(!readServiceFund(record));
+    }
+
+    // Field 18 of an answer over a date range asked for is the fund's return over it.
+    void readsTheReturnOverARange_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QDate>("inception");
+        QTest::addColumn<double>("rate"); // NaN: no value for the range
+        const QString head = QStringLiteral("000001,晨光,成长,PY,2026-12-11,1,2,3,4,5,6,7,8,9,10,11,12,");
+        QTest::newRow("return") << head + "2001-12-18,1,-12.345,1.50%" << true << QDate(2001, 12, 18) << -12.345;
+        QTest::newRow("no value for the range") << head + "2025-03-01,1,,1.50%" << true << QDate(2025, 3, 1) << qQNaN();
+        QTest::newRow("no inception date") << head + ",1,4.5" << true << QDate() << 4.5;
+        QTest::newRow("return is no number") << head + "2001-12-18,1,4.5%,1.50%" << false << QDate() << 0.0;
+        QTest::newRow("no field 18") << head + "2001-12-18,1" << false << QDate() << 0.0;
+    }
+    void readsTheReturnOverARange()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, read);
+        QFETCH(QDate, inception);
+        QFETCH(double, rate);
+        const std::optional<ServiceRangeFund> fund = readServiceRangeFund(record);
+        QCOMPARE(fund.has_value(), read);
+        if (!read)
+            return;
+        QCOMPARE(fund->name, QStringLiteral("晨光,成长"));
+        QCOMPARE(fund->inception, inception);
+        QCOMPARE(fund->rate.has_value(), !qIsNaN(rate));
+        if (fund->rate)
+            QCOMPARE(*fund->rate, rate);
     }
 };
 
