@@ -1,6 +1,7 @@
 #include "FormCatalog.h"
 
 #include "AboutWindow.h"
+#include "BacktestWindow.h"
 #include "DailyQuotesWindow.h"
 #include "FormNames.h"
 #include "FormulaEditorWindow.h"
@@ -46,5 +47,8 @@ FormCatalog quillmereForms()
         {FormName::Holdings, factory<HoldingsWindow>()},
         {FormName::FundChart, fundFactory<FundChartWindow>()},
         {FormName::InvestmentPlans, factory<PlanWindow>()},
+        {FormName::Backtest, [](AppContext& context, const FundRef&) -> QWidget* {
+             return new BacktestWindow(context, std::nullopt);
+         }},
     };
 }

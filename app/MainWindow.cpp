@@ -122,6 +122,8 @@ void MainWindow::buildMenus()
                  openFresh(FormName::Purchases));
     addFormEntry(bar, QStringLiteral("自选基金"), QStringLiteral("自选基金"), FormName::WatchList,
                  openFresh(FormName::WatchList));
+    addFormEntry(bar, QStringLiteral("筛选回测"), QStringLiteral("cchuice"), FormName::Backtest,
+                 openFresh(FormName::Backtest));
 
     // The tray icon's menu; never shown in the menu bar.
     m_trayMenu = new QMenu(QStringLiteral("mnuTray"), this);

@@ -1,3 +1,4 @@
+#include "BacktestCommand.h"
 #include "BrowserSandbox.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
@@ -5,9 +6,17 @@
 #include "SystemDesktop.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 int main(int argc, char** argv)
 {
+    // `quillmere backtest ...` runs without a window: no tips, no splash, no single-copy lock.
+    if (argc > 1 && qstrcmp(argv[1], "backtest") == 0) {
+        QCoreApplication application(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return BacktestCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), out, err);
+    }
     startBrowserWithoutSandboxWhenRoot();
     QApplication application(argc, argv);
     MessageBoxPrompt prompt(QStringLiteral("Quillmere"));

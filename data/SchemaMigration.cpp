@@ -29,6 +29,10 @@ const std::array<const char*, CurrentLayoutVersion> Steps{
     " ri INTEGER, kaishi TEXT, jieshu TEXT, shengoufei REAL, shuhuifei REAL);"
     "CREATE TABLE dingtoutiaoguo (jihua INTEGER, riqi TEXT, PRIMARY KEY (jihua, riqi)) WITHOUT ROWID;"
     "CREATE TABLE fenhongfangshi (code TEXT PRIMARY KEY, zaitouzi INTEGER);",
+    // 4: the ranking service's returns over past date ranges, for the backtest of the screens.
+    "CREATE TABLE qujiangengxin (id INTEGER PRIMARY KEY, sd TEXT, ed TEXT, gengxin TEXT, UNIQUE (sd, ed));"
+    "CREATE TABLE qujianb (qujian INTEGER, code TEXT, rate REAL, PRIMARY KEY (qujian, code)) WITHOUT ROWID;"
+    "CREATE TABLE qujianjijin (code TEXT PRIMARY KEY, name TEXT, leibie INTEGER, chengli TEXT);",
 };
 
 } // namespace

@@ -1,7 +1,8 @@
--- The shipped database of Quillmere and Dravenor, at layout version 3 (PRAGMA user_version).
+-- The shipped database of Quillmere and Dravenor, at layout version 4 (PRAGMA user_version).
 -- A file of an older version (an older shipped file, a restored backup) is brought up to this layout
 -- when either program starts, by the steps of data/SchemaMigration.cpp, in one transaction; a file of a
--- newer version is refused. Apart from those steps neither program creates, alters or drops a table.
+-- newer version is refused. Apart from those steps neither program creates, alters or drops a table of the file (the backtest
+-- builds its as-of table among the connection's temporary ones).
 CREATE TABLE banben (
     jijinshuju  TEXT,
     help        INTEGER,
@@ -147,4 +148,31 @@ CREATE TABLE fenhongfangshi (
     zaitouzi INTEGER
 );
 
-PRAGMA user_version = 3;
+-- The ranking service's returns over date ranges (sd to ed, yyyy-MM-dd), each range fetched whole from
+-- every type list at gengxin (yyyy-MM-dd HH:mm:ss).
+CREATE TABLE qujiangengxin (
+    id      INTEGER PRIMARY KEY,
+    sd      TEXT,
+    ed      TEXT,
+    gengxin TEXT,
+    UNIQUE (sd, ed)
+);
+
+-- One fund's return in percent over a range of qujiangengxin; NULL when the fund has no value for it.
+CREATE TABLE qujianb (
+    qujian INTEGER,
+    code   TEXT,
+    rate   REAL,
+    PRIMARY KEY (qujian, code)
+) WITHOUT ROWID;
+
+-- The funds the ranges list, as the service last named them: category (leibie, as in the summary) and
+-- inception date (chengli, yyyy-MM-dd; NULL when the service gives none).
+CREATE TABLE qujianjijin (
+    code    TEXT PRIMARY KEY,
+    name    TEXT,
+    leibie  INTEGER,
+    chengli TEXT
+);
+
+PRAGMA user_version = 4;

@@ -1,6 +1,7 @@
 #include "Screening4433Window.h"
 
 #include "AppContext.h"
+#include "BacktestWindow.h"
 #include "FormNames.h"
 #include "FundMenu.h"
 #include "GridExport.h"
@@ -111,9 +112,18 @@ void Screening4433Window::buildControls()
     connect(run, &QPushButton::clicked, this, &Screening4433Window::runScreening);
     auto* help = screeningButton("Command2", QStyle::SP_DialogHelpButton, QStringLiteral("四四三三筛选法说明"), frame);
     connect(help, &QPushButton::clicked, this, &Screening4433Window::openHelpPage);
+    auto* backtest = new QPushButton(BacktestButtonCaption, frame);
+    backtest->setObjectName(QStringLiteral("Command3"));
+    connect(backtest, &QPushButton::clicked, this, [this] {
+        BacktestRule rule;
+        rule.kind = BacktestRule::Kind::Rule4433;
+        rule.choices = choices();
+        openBacktest(m_context, rule);
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(run);
     buttons->addWidget(help);
+    buttons->addWidget(backtest);
 
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addLayout(periods);

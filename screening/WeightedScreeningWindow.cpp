@@ -1,6 +1,7 @@
 #include "WeightedScreeningWindow.h"
 
 #include "AppContext.h"
+#include "BacktestWindow.h"
 #include "FormNames.h"
 #include "FormulaStore.h"
 #include "FundMenu.h"
@@ -85,6 +86,10 @@ void WeightedScreeningWindow::buildControls()
     auto* edit = screeningButton("Command1", QStyle::SP_FileDialogDetailedView, QStringLiteral("编辑筛选公式"), this);
     connect(edit, &QPushButton::clicked, this, [this] { m_context.host.showForm(FormName::FormulaEditor, NoFund); });
 
+    auto* backtest = new QPushButton(BacktestButtonCaption, this);
+    backtest->setObjectName(QStringLiteral("Command3"));
+    connect(backtest, &QPushButton::clicked, this, &WeightedScreeningWindow::openBacktestOfFormula);
+
     m_dataDate = namedLabel("Label17", QStringLiteral("最新评级日期"), LabelOrange, this);
     m_period = namedLabel("Label3", QStringLiteral("两年"), Qt::red, this);
     m_code = new QLineEdit(this);
@@ -119,6 +124,7 @@ void WeightedScreeningWindow::buildControls()
     topBar->addSpacing(12);
     topBar->addWidget(run);
     topBar->addWidget(edit);
+    topBar->addWidget(backtest);
     topBar->addStretch(1);
     topBar->addWidget(namedLabel("Label16", QStringLiteral("最新汇总评级日期"), LabelOrange, this));
     topBar->addWidget(m_dataDate);
@@ -139,6 +145,31 @@ void WeightedScreeningWindow::buildControls()
     layout->addWidget(m_ranking, 1);
     layout->addLayout(shortHistoryBar);
     layout->addWidget(m_shortHistory, 1);
+}
+
+void WeightedScreeningWindow::openBacktestOfFormula()
+{
+    BacktestRule rule;
+    rule.kind = BacktestRule::Kind::Weighted;
+    rule.formulaName = m_formula->currentText().trimmed();
+    rule.category = m_category->currentText().trimmed();
+    rule.top = int(std::clamp<qint64>(WeightedScreening::countFromText(m_count->currentText()), 1,
+                                      BacktestRule::MaximumTop));
+    auto db = m_context.openDatabase();
+    if (!db)
+        return;
+    FormulaStore formulas(*db);
+    switch (formulas.find(rule.formulaName, rule.weights)) {
+    case FormulaStore::Status::Done:
+        openBacktest(m_context, rule);
+        return;
+    case FormulaStore::Status::NotFound:
+        m_context.prompt.notice(QStringLiteral("筛选方案名称错误,请重新选择!"));
+        return;
+    default:
+        m_context.prompt.notice(formulas.errorString());
+        return;
+    }
 }
 
 void WeightedScreeningWindow::load()

@@ -23,6 +23,8 @@ public:
 
     // Command2: asks first when the data is stale, remembers the formula, ranks and lists.
     void runScreening();
+    // "回测…": the backtest of the chosen formula, category and count.
+    void openBacktestOfFormula();
 
 private:
     void buildControls();

@@ -24,5 +24,6 @@ inline const QString Holdings = QStringLiteral("FormHoldings");
 inline const QString FundChart = QStringLiteral("FormJingzhi");
 inline const QString Sale = QStringLiteral("FormMaichu");
 inline const QString InvestmentPlans = QStringLiteral("FormDingtou");
+inline const QString Backtest = QStringLiteral("FormHuice");
 
 } // namespace FormName

@@ -29,19 +29,19 @@ struct PeriodSql {
 
 const std::array<PeriodSql, Rule4433::PeriodCount> PeriodSqls{{
     {"sannianrate",
-     "select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM newguizongb ",
+     "select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM %1 ",
      " order by sannianrate desc,rowid asc limit ", " and sannianrate >"},
-    {"ernianrate", "select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM newguizongb ",
+    {"ernianrate", "select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM %1 ",
      " order by ernianrate desc,rowid asc limit ", " and ernianrate >"},
-    {"yinianrate", "select  CASE  WHEN yinianrate=0 THEN -100    ELSE yinianrate END as yinianrate FROM newguizongb  ",
+    {"yinianrate", "select  CASE  WHEN yinianrate=0 THEN -100    ELSE yinianrate END as yinianrate FROM %1  ",
      " order by yinianrate desc,rowid asc limit ", " and yinianrate >"},
-    {"liuyuerate", "select  CASE  WHEN liuyuerate=0 THEN -100    ELSE liuyuerate END as liuyuerate FROM newguizongb ",
+    {"liuyuerate", "select  CASE  WHEN liuyuerate=0 THEN -100    ELSE liuyuerate END as liuyuerate FROM %1 ",
      " order by liuyuerate desc,rowid asc limit ", " and liuyuerate >"},
-    {"sanyuerate", "select  CASE  WHEN sanyuerate=0 THEN -100    ELSE sanyuerate END as sanyuerate FROM newguizongb ",
+    {"sanyuerate", "select  CASE  WHEN sanyuerate=0 THEN -100    ELSE sanyuerate END as sanyuerate FROM %1 ",
      " order by sanyuerate desc,rowid asc limit ", " and sanyuerate >"},
-    {"yuerate", "select  CASE  WHEN yuerate=0 THEN -100    ELSE yuerate END as yuerate FROM newguizongb ",
+    {"yuerate", "select  CASE  WHEN yuerate=0 THEN -100    ELSE yuerate END as yuerate FROM %1 ",
      " order by yuerate desc,rowid asc limit ", " and yuerate >"},
-    {"zhourate", "select  CASE  WHEN zhourate=0 THEN -100    ELSE zhourate END as zhourate FROM newguizongb ",
+    {"zhourate", "select  CASE  WHEN zhourate=0 THEN -100    ELSE zhourate END as zhourate FROM %1 ",
      " order by zhourate desc,rowid asc limit ", " and zhourate >"},
 }};
 
@@ -91,23 +91,24 @@ QString Rule4433::categoryName(Category category)
     return QString::fromUtf16(CategoryNames[size_t(category)]);
 }
 
-SqlStatement Rule4433::candidateCountStatement(Category category)
+SqlStatement Rule4433::candidateCountStatement(Category category, ScreenedTable table)
 {
-    return {QStringLiteral("select count(*) FROM newguizongb  ") + categoryClause(category), {}};
+    return {QStringLiteral("select count(*) FROM %1  ").arg(screenedTableName(table)) + categoryClause(category), {}};
 }
 
-SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 portion)
+SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 portion, ScreenedTable table)
 {
     const PeriodSql& sql = PeriodSqls[size_t(period)];
-    return {QString::fromLatin1(sql.cutOffHead) + categoryClause(category) + QString::fromLatin1(sql.orderAndLimit) +
+    return {QString::fromLatin1(sql.cutOffHead).arg(screenedTableName(table)) + categoryClause(category) + QString::fromLatin1(sql.orderAndLimit) +
                 QStringLiteral("?"),
             {portion}};
 }
 
-SqlStatement Rule4433::rankingStatement(Period period, Category category)
+SqlStatement Rule4433::rankingStatement(Period period, Category category, ScreenedTable table)
 {
     const QString column = QString::fromLatin1(PeriodSqls[size_t(period)].rateColumn);
-    return {QStringLiteral("select rowid, code, %1 FROM newguizongb ").arg(column) + categoryClause(category) +
+    return {QStringLiteral("select rowid, code, %1 FROM %2 ").arg(column, screenedTableName(table)) +
+                categoryClause(category) +
                 QStringLiteral(" order by CASE  WHEN %1=0 THEN -100    ELSE %1 END desc,rowid asc").arg(column),
             {}};
 }
@@ -134,7 +135,8 @@ std::optional<Rule4433::Category> Rule4433::categoryOf(const QVariant& fengbi, c
     }
 }
 
-SqlStatement Rule4433::resultStatement(Category category, const std::array<std::optional<double>, PeriodCount>& cutOffs)
+SqlStatement Rule4433::resultStatement(Category category, const std::array<std::optional<double>, PeriodCount>& cutOffs,
+                                       ScreenedTable table)
 {
     SqlStatement statement;
     statement.sql = QStringLiteral("select  distinct code as 基金代码,name as 基金名,unitvalue as 单位净值,"
@@ -142,7 +144,8 @@ SqlStatement Rule4433::resultStatement(Category category, const std::array<std::
                                    "liuyuerate as 六月增长率,yinianrate as 一年增长率,ernianrate as 两年增长率,"
                                    "xianping as 风险评价,zongrate as 总增长率,jinnianrate as 今年增长率,"
                                    "sanyuerate as 三月增长率,sannianrate as 三年增长率,"
-                                   "yinianrate FROM newguizongb  ") +
+                                   "yinianrate FROM %1  ")
+                        .arg(screenedTableName(table)) +
                     categoryClause(category);
     for (int p = 0; p < PeriodCount; ++p) {
         if (cutOffs[p]) {
@@ -159,7 +162,7 @@ std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::ar
     Pass pass;
     pass.category = category;
 
-    const SqlStatement count = candidateCountStatement(category);
+    const SqlStatement count = candidateCountStatement(category, m_table);
     const auto counted = m_db.query(count.sql, count.parameters);
     if (!counted) {
         m_error = m_db.errorString();
@@ -180,7 +183,7 @@ std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::ar
             pass.outcome = Outcome::TooFewFunds;
             return pass;
         }
-        const SqlStatement cutOff = cutOffStatement(Period(p), category, *k);
+        const SqlStatement cutOff = cutOffStatement(Period(p), category, *k, m_table);
         const auto best = m_db.query(cutOff.sql, cutOff.parameters);
         if (!best) {
             m_error = m_db.errorString();
@@ -195,7 +198,7 @@ std::optional<Rule4433::Pass> Rule4433::runPass(Category category, const std::ar
         cutOffs[p] = last.isNull() ? NoFigure : last.toDouble();
     }
 
-    const SqlStatement result = resultStatement(category, cutOffs);
+    const SqlStatement result = resultStatement(category, cutOffs, m_table);
     auto funds = m_db.query(result.sql, result.parameters);
     if (!funds) {
         m_error = m_db.errorString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "ScreenedTable.h"
 #include "SqlStatement.h"
 
 #include <QList>
@@ -50,7 +51,7 @@ public:
         QueryResult funds; // for Found
     };
 
-    explicit Rule4433(Database& db) : m_db(db) {}
+    explicit Rule4433(Database& db, ScreenedTable table = ScreenedTable::Summary) : m_db(db), m_table(table) {}
 
     // Ranks every ticked category within itself, in category order, and gathers what they found:
     // - Found: the funds of every pass that found some, best one-year rate first (equal rates keep category
@@ -72,20 +73,24 @@ public:
     // leading number of the text rounded half to even. nullopt when D does not round to at least 1.
     static std::optional<qint64> portion(qint64 candidates, const QString& denominator);
     static QString categoryClause(Category category);
-    static SqlStatement candidateCountStatement(Category category);
-    static SqlStatement cutOffStatement(Period period, Category category, qint64 portion);
+    static SqlStatement candidateCountStatement(Category category, ScreenedTable table = ScreenedTable::Summary);
+    static SqlStatement cutOffStatement(Period period, Category category, qint64 portion,
+                                        ScreenedTable table = ScreenedTable::Summary);
     // Every fund of the category (rowid, code, the period's rate) in the order the cut-off counts them:
     // best rate first, a fund without a figure (0 or none) after every fund with one, equal rates by rowid.
     // A fund's place in this list is its rank within the category.
-    static SqlStatement rankingStatement(Period period, Category category);
+    static SqlStatement rankingStatement(Period period, Category category,
+                                         ScreenedTable table = ScreenedTable::Summary);
     // The category a fund of the summary is ranked in: its own kind among the open-end funds, every
     // closed-end fund together. nullopt for a fund without a known kind (added by hand, not yet downloaded).
     static std::optional<Category> categoryOf(const QVariant& fengbi, const QVariant& leibie);
     // The funds of the category whose rate is strictly above the cut-off of every period given one.
     static SqlStatement resultStatement(Category category,
-                                        const std::array<std::optional<double>, PeriodCount>& cutOffs);
+                                        const std::array<std::optional<double>, PeriodCount>& cutOffs,
+                                        ScreenedTable table = ScreenedTable::Summary);
 
 private:
     Database& m_db;
+    ScreenedTable m_table;
     QString m_error;
 };

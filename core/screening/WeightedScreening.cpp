@@ -68,14 +68,16 @@ WeightedScreening::Period WeightedScreening::shortHistoryPeriod(const FormulaWei
     return chosen;
 }
 
-SqlStatement WeightedScreening::rankingStatement(const FormulaWeights& weights, const QString& category, qint64 count)
+SqlStatement WeightedScreening::rankingStatement(const FormulaWeights& weights, const QString& category, qint64 count,
+                                                 ScreenedTable table)
 {
     const QString sql =
         QStringLiteral("select  code as 基金代码,name as 基金名,") + ScoreExpression +
         QStringLiteral(" as 总分,unitvalue as 单位净值,ernianxing as 星级评价,zhourate as 周增长率,yuerate as 月增长率,"
                        "sanyuerate as 三月增长率,liuyuerate as 六月增长率,yinianrate as 一年增长率,"
                        "ernianrate as 两年增长率,jinnianrate as 今年增长率,xianping as 风险评价,zongrate as 总回报  "
-                       "FROM newguizongb  ") +
+                       "FROM %1  ")
+            .arg(screenedTableName(table)) +
         categoryClause(category) + QStringLiteral(" order by  ") + ScoreExpression +
         QStringLiteral("  desc,rowid desc  limit ?10");
     return {sql,
@@ -83,13 +85,15 @@ SqlStatement WeightedScreening::rankingStatement(const FormulaWeights& weights, 
              weights.yinianrate, weights.ernianrate, weights.xiapu, weights.fongxian, count}};
 }
 
-SqlStatement WeightedScreening::shortHistoryStatement(const FormulaWeights& weights, const QString& category)
+SqlStatement WeightedScreening::shortHistoryStatement(const FormulaWeights& weights, const QString& category,
+                                                      ScreenedTable table)
 {
     const QString sql =
         QStringLiteral("select  code as 基金代码,name as 基金名,unitvalue as 单位净值,ernianxing as 星级评价,"
                        "zhourate as 周增长率,yuerate as 月增长率,sanyuerate as 三月增长率,liuyuerate as 六月增长率,"
                        "yinianrate as 一年增长率,ernianrate as 两年年化回报率,xianping as 风险评价,zongrate as 总回报,"
-                       "jinnianrate as 今年回报  FROM newguizongb   ") +
+                       "jinnianrate as 今年回报  FROM %1   ")
+            .arg(screenedTableName(table)) +
         categoryClause(category) + shortHistoryPeriod(weights).clause;
     return {sql, {}};
 }
@@ -99,6 +103,23 @@ WeightedScreening::Status WeightedScreening::fail(const QString& error)
     m_result = Result{};
     m_error = error;
     return Status::Failed;
+}
+
+WeightedScreening::Status WeightedScreening::rank(const FormulaWeights& weights, qint64 count, const QString& category)
+{
+    m_result = Result{};
+    const SqlStatement ranking = rankingStatement(weights, category, count, m_table);
+    auto rankingRows = m_db.query(ranking.sql, ranking.parameters);
+    if (!rankingRows)
+        return fail(m_db.errorString());
+    const SqlStatement shortHistory = shortHistoryStatement(weights, category, m_table);
+    auto shortHistoryRows = m_db.query(shortHistory.sql, shortHistory.parameters);
+    if (!shortHistoryRows)
+        return fail(m_db.errorString());
+    m_result.ranking = std::move(*rankingRows);
+    m_result.shortHistory = std::move(*shortHistoryRows);
+    m_result.periodText = shortHistoryPeriod(weights).text;
+    return Status::Done;
 }
 
 WeightedScreening::Status WeightedScreening::run(const QString& formulaName, qint64 count, const QString& category)
@@ -111,19 +132,8 @@ WeightedScreening::Status WeightedScreening::run(const QString& formulaName, qin
     const FormulaStore::Status found = formulas.find(formulaName, weights);
     if (found != FormulaStore::Status::Done && found != FormulaStore::Status::NotFound)
         return fail(formulas.errorString());
-    if (found == FormulaStore::Status::Done) {
-        const SqlStatement ranking = rankingStatement(weights, category, count);
-        auto rankingRows = m_db.query(ranking.sql, ranking.parameters);
-        if (!rankingRows)
-            return fail(m_db.errorString());
-        const SqlStatement shortHistory = shortHistoryStatement(weights, category);
-        auto shortHistoryRows = m_db.query(shortHistory.sql, shortHistory.parameters);
-        if (!shortHistoryRows)
-            return fail(m_db.errorString());
-        m_result.ranking = std::move(*rankingRows);
-        m_result.shortHistory = std::move(*shortHistoryRows);
-        m_result.periodText = shortHistoryPeriod(weights).text;
-    }
+    if (found == FormulaStore::Status::Done && rank(weights, count, category) == Status::Failed)
+        return Status::Failed;
     // Remembering is a write, done after the reading: another program's write lock (a download, a
     // restore) may make it fail, and that must not cost the user the ranking.
     if (!formulas.remember(formulaName))

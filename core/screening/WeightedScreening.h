@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FormulaWeights.h"
+#include "ScreenedTable.h"
 #include "SqlStatement.h"
 
 #include <QString>
@@ -28,12 +29,15 @@ public:
         QString notRemembered;
     };
 
-    explicit WeightedScreening(Database& db) : m_db(db) {}
+    explicit WeightedScreening(Database& db, ScreenedTable table = ScreenedTable::Summary) : m_db(db), m_table(table)
+    {}
 
     // Reads the formula, runs both queries and then remembers the formula name (even one that does not
     // exist). FormulaNotFound and Failed leave result() without rows; Failed sets errorString(). A name
     // that could not be remembered fails nothing: result().notRemembered says why.
     Status run(const QString& formulaName, qint64 count, const QString& category);
+    // Runs both queries with weights already read, remembering nothing: Done or Failed.
+    Status rank(const FormulaWeights& weights, qint64 count, const QString& category);
     const Result& result() const { return m_result; }
     QString errorString() const { return m_error; }
 
@@ -45,13 +49,16 @@ public:
     static QString categoryClause(const QString& category);
     static Period shortHistoryPeriod(const FormulaWeights& weights);
 
-    static SqlStatement rankingStatement(const FormulaWeights& weights, const QString& category, qint64 count);
-    static SqlStatement shortHistoryStatement(const FormulaWeights& weights, const QString& category);
+    static SqlStatement rankingStatement(const FormulaWeights& weights, const QString& category, qint64 count,
+                                         ScreenedTable table = ScreenedTable::Summary);
+    static SqlStatement shortHistoryStatement(const FormulaWeights& weights, const QString& category,
+                                              ScreenedTable table = ScreenedTable::Summary);
 
 private:
     Status fail(const QString& error);
 
     Database& m_db;
+    ScreenedTable m_table;
     Result m_result;
     QString m_error;
 };

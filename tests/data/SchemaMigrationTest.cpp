@@ -7,9 +7,13 @@
 
 namespace {
 
+// The tables of the backtest's date ranges, which files before layout version 4 lack.
+const QString WithoutRanges =
+    QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
 // The tables of the holdings ledger, which files before layout version 3 lack.
-const QString WithoutLedger = QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
-                                             "DROP TABLE dingtoutiaoguo; DROP TABLE fenhongfangshi;");
+const QString WithoutLedger =
+    WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
+                                   "DROP TABLE dingtoutiaoguo; DROP TABLE fenhongfangshi;");
 // A file as a program before the net-value histories wrote it.
 const QString FirstLayout =
     WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;");
@@ -34,6 +38,18 @@ const QString KeyedHistoryLayout =
         "INSERT INTO quanzhongcan (code) VALUES ('1');"
         "INSERT INTO jijinleibie VALUES ('股票型', 1);"
         "PRAGMA user_version = 2;");
+
+// A file as the last program before the date ranges wrote it, with a row in every ledger table.
+const QString LedgerLayout =
+    WithoutRanges +
+    QStringLiteral(
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+        "INSERT INTO maichub (code, riqi, fene, shuhuifei) VALUES ('000001', '2024-07-03', 10, 0.5);"
+        "INSERT INTO fenhongb VALUES ('000001', '2024-07-03', 1, 0.05);"
+        "INSERT INTO dingtoub (code, name, jine, zhouqi, ri, kaishi) VALUES ('000001', '甲', 100, 3, 8, '2024-01-08');"
+        "INSERT INTO dingtoutiaoguo VALUES (1, '2024-02-08');"
+        "INSERT INTO fenhongfangshi VALUES ('000001', 1);"
+        "PRAGMA user_version = 3;");
 
 QStringList tables(Database& db)
 {
@@ -62,6 +78,7 @@ private slots:
         QTest::newRow("file without the history") << FirstLayout << true << CurrentLayoutVersion << true << 0;
         QTest::newRow("history with an index") << HistoryWithIndexLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("keyed history, no ledger") << KeyedHistoryLayout << true << CurrentLayoutVersion << true << 2;
+        QTest::newRow("ledger, no date ranges") << LedgerLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true << 0;
         // A step that fails undoes the steps before it.
         QTest::newRow("step fails halfway")
@@ -98,11 +115,18 @@ private slots:
             QVERIFY(!db.exec(insert, day));
         }
         if (succeeds) {
-            // The ledger's tables are there and empty, and no row of the older file is lost.
+            // The tables a step adds are there, empty unless the file had them, and no row of the older
+            // file is lost.
+            const int ledgerRows = setup == LedgerLayout ? 1 : 0;
             for (const QString& table :
                  {QStringLiteral("maichub"), QStringLiteral("fenhongb"), QStringLiteral("dingtoub"),
                   QStringLiteral("dingtoutiaoguo"), QStringLiteral("fenhongfangshi")})
+                QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), ledgerRows);
+            for (const QString& table :
+                 {QStringLiteral("qujiangengxin"), QStringLiteral("qujianb"), QStringLiteral("qujianjijin")})
                 QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), 0);
+            QVERIFY(db.exec(QStringLiteral("insert into qujianb values (1, '000001', 2.5)")));
+            QVERIFY(!db.exec(QStringLiteral("insert into qujianb values (1, '000001', 2.5)")));
         }
         if (setup == KeyedHistoryLayout) {
             for (const QString& table :

@@ -1,0 +1,474 @@
+#include "BacktestWindow.h"
+
+#include "AppContext.h"
+#include "FormNames.h"
+#include "FormulaStore.h"
+#include "FundMenu.h"
+#include "GridExport.h"
+#include "Look.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+const QString SurvivorNote =
+    QStringLiteral("排行服务只列出今天还在的基金：回测日期以后清盘、合并的基金不在其中，结果偏乐观。");
+const QString PastFiguresNote =
+    QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
+
+// The grid headers of the summary's rate columns.
+QString rateHeader(const QString& column)
+{
+    static const QHash<QString, QString> headers{
+        {QStringLiteral("zhourate"), QStringLiteral("周增长率")},
+        {QStringLiteral("yuerate"), QStringLiteral("月增长率")},
+        {QStringLiteral("sanyuerate"), QStringLiteral("三月增长率")},
+        {QStringLiteral("liuyuerate"), QStringLiteral("六月增长率")},
+        {QStringLiteral("yinianrate"), QStringLiteral("一年增长率")},
+        {QStringLiteral("ernianrate"), QStringLiteral("两年增长率")},
+        {QStringLiteral("sannianrate"), QStringLiteral("三年增长率")},
+        {QStringLiteral("jinnianrate"), QStringLiteral("今年增长率")},
+    };
+    return headers.value(column, column);
+}
+
+QVariant figure(const std::optional<double>& value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QString percent(const std::optional<double>& value)
+{
+    return value ? QString::number(*value, 'f', 2) + QLatin1Char('%') : QStringLiteral("无");
+}
+
+QLabel* noteLabel(const QString& text, const char* objectName, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setWordWrap(true);
+    setLabelColor(label, LabelBrown);
+    return label;
+}
+
+QChart* titledChart(const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+} // namespace
+
+void openBacktest(AppContext& context, const BacktestRule& rule)
+{
+    context.host.closeFormByName(FormName::Backtest);
+    context.host.hostWindow(new BacktestWindow(context, rule), WindowHost::Placement::Maximised);
+}
+
+BacktestWindow::BacktestWindow(AppContext& context, std::optional<BacktestRule> rule, QWidget* parent)
+    : QWidget(parent), m_context(context), m_run(new BacktestRun(context.settings, this))
+{
+    setObjectName(FormName::Backtest);
+    setWindowTitle(QStringLiteral("筛选回测"));
+    applyWindowBackColor(this);
+    resize(twipsToPixels(15000), twipsToPixels(9000));
+    if (rule)
+        m_rules = {*rule};
+    else
+        loadMenuRules();
+    buildControls(!rule);
+    connect(m_run, &BacktestRun::fetchProgress, this, [this](int stored, int total) {
+        m_progress->setFormat(QStringLiteral("下载区间收益率 %v/%m"));
+        m_progress->setRange(0, total);
+        m_progress->setValue(stored);
+    });
+    connect(m_run, &BacktestRun::computeProgress, this, [this](int done, int total) {
+        m_progress->setFormat(QStringLiteral("计算回测日期 %v/%m"));
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+    });
+    connect(m_run, &BacktestRun::finished, this, &BacktestWindow::finished);
+    ruleChanged();
+    modeChanged();
+}
+
+void BacktestWindow::loadMenuRules()
+{
+    m_rules = {BacktestRule{}};
+    std::optional<Database> db = m_context.openDatabase();
+    if (!db)
+        return;
+    FormulaStore formulas(*db);
+    const std::optional<QString> remembered = formulas.rememberedName();
+    BacktestRule weighted;
+    weighted.kind = BacktestRule::Kind::Weighted;
+    if (remembered && !remembered->isEmpty() &&
+        formulas.find(*remembered, weighted.weights) == FormulaStore::Status::Done) {
+        weighted.formulaName = *remembered;
+        m_rules.append(weighted);
+    }
+}
+
+void BacktestWindow::buildControls(bool ruleChosenByUser)
+{
+    QDate latest = QDate::currentDate();
+    if (std::optional<Database> db = m_context.openDatabase()) {
+        if (const std::optional<DataDates> dates = readDataDates(*db, latest))
+            latest = dates->latest;
+    }
+
+    m_ruleChoice = new QComboBox(this);
+    m_ruleChoice->setObjectName(QStringLiteral("Combo1"));
+    for (const BacktestRule& rule : std::as_const(m_rules))
+        m_ruleChoice->addItem(rule.kind == BacktestRule::Kind::Weighted ? QStringLiteral("加权筛选法")
+                                                                         : QStringLiteral("四四三三筛选法"));
+    m_ruleChoice->setVisible(ruleChosenByUser);
+    connect(m_ruleChoice, &QComboBox::currentIndexChanged, this, &BacktestWindow::ruleChanged);
+    m_ruleText = new QLabel(this);
+    m_ruleText->setObjectName(QStringLiteral("Label1"));
+    m_ruleText->setWordWrap(true);
+    setLabelColor(m_ruleText, LabelOrange);
+    m_pastFigures = noteLabel(PastFiguresNote, "Label3", this);
+
+    m_oneDate = new QRadioButton(QStringLiteral("一个日期"), this);
+    m_oneDate->setObjectName(QStringLiteral("Option1"));
+    m_oneDate->setChecked(true);
+    m_seriesDates = new QRadioButton(QStringLiteral("一系列日期"), this);
+    m_seriesDates->setObjectName(QStringLiteral("Option2"));
+    connect(m_oneDate, &QRadioButton::toggled, this, &BacktestWindow::modeChanged);
+
+    const auto dateEdit = [this](const char* name, const QDate& date) {
+        auto* edit = new QDateEdit(date, this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDisplayFormat(DateFormat);
+        edit->setCalendarPopup(true);
+        return edit;
+    };
+    m_date = dateEdit("DTPicker1", latest.addYears(-1));
+    m_from = dateEdit("DTPicker2", latest.addYears(-4));
+    m_to = dateEdit("DTPicker3", latest.addYears(-1));
+    m_spacing = new QComboBox(this);
+    m_spacing->setObjectName(QStringLiteral("Combo2"));
+    m_spacing->addItems({QStringLiteral("每月"), QStringLiteral("每季度"), QStringLiteral("每半年"), QStringLiteral("每年")});
+    m_spacing->setCurrentIndex(int(Spacing::Quarter));
+    m_hold = new QComboBox(this);
+    m_hold->setObjectName(QStringLiteral("Combo3"));
+    for (HoldPeriod hold :
+         {HoldPeriod::ThreeMonths, HoldPeriod::SixMonths, HoldPeriod::OneYear, HoldPeriod::UntilLatest})
+        m_hold->addItem(holdPeriodText(hold));
+    m_hold->setCurrentIndex(int(HoldPeriod::OneYear));
+    m_top = new QSpinBox(this);
+    m_top->setObjectName(QStringLiteral("Text1"));
+    m_top->setRange(1, BacktestRule::MaximumTop);
+    m_top->setValue(m_rules.constFirst().kind == BacktestRule::Kind::Weighted ? m_rules.constFirst().top : 10);
+
+    m_start = new QPushButton(QStringLiteral("开始回测"), this);
+    m_start->setObjectName(QStringLiteral("Command1"));
+    connect(m_start, &QPushButton::clicked, this, &BacktestWindow::startBacktest);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("Command2"));
+    m_cancel->setEnabled(false);
+    connect(m_cancel, &QPushButton::clicked, this, &BacktestWindow::cancelBacktest);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setValue(0);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("Label4"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setLabelColor(m_summary, LabelOrange);
+
+    m_picks = new ResultGrid(this);
+    m_picks->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    m_dates = new ResultGrid(this);
+    m_dates->setObjectName(QStringLiteral("MSHFlexGrid2"));
+    for (ResultGrid* grid : {m_picks, m_dates})
+        grid->setSortState(&m_sortState);
+    m_menu = new FundMenu(m_context, ScreeningFundEntries, this);
+    addExportAction(m_picks, m_context.prompt);
+    m_menu->serve(m_picks);
+    addExportAction(m_dates, m_context.prompt);
+
+    m_excessChart = titledChart(QStringLiteral("各回测日期的超额收益(%)"));
+    m_growthChart = titledChart(QStringLiteral("每次等额买入入选基金与同类中位数的增长（1 元起）"));
+    auto* excessView = new QChartView(m_excessChart, this);
+    excessView->setObjectName(QStringLiteral("Chart1"));
+    auto* growthView = new QChartView(m_growthChart, this);
+    growthView->setObjectName(QStringLiteral("Chart2"));
+    for (QChartView* view : {excessView, growthView})
+        view->setRenderHint(QPainter::Antialiasing);
+
+    auto* seriesPage = new QWidget(this);
+    auto* seriesLayout = new QVBoxLayout(seriesPage);
+    seriesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(excessView);
+    charts->addWidget(growthView);
+    seriesLayout->addLayout(charts, 3);
+    seriesLayout->addWidget(m_dates, 2);
+    m_results = new QStackedWidget(this);
+    m_results->addWidget(m_picks);
+    m_results->addWidget(seriesPage);
+
+    auto* inputs = new QGridLayout;
+    const auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, this);
+        setLabelColor(l, LabelBrown);
+        return l;
+    };
+    inputs->addWidget(label(QStringLiteral("规则：")), 0, 0);
+    auto* ruleLine = new QHBoxLayout;
+    ruleLine->addWidget(m_ruleChoice);
+    ruleLine->addWidget(m_ruleText, 1);
+    inputs->addLayout(ruleLine, 0, 1, 1, 7);
+    inputs->addWidget(m_oneDate, 1, 0);
+    inputs->addWidget(m_date, 1, 1);
+    inputs->addWidget(label(QStringLiteral("持有期：")), 1, 2);
+    inputs->addWidget(m_hold, 1, 3);
+    inputs->addWidget(label(QStringLiteral("加权筛选法选前：")), 1, 4);
+    inputs->addWidget(m_top, 1, 5);
+    inputs->addWidget(m_seriesDates, 2, 0);
+    inputs->addWidget(m_from, 2, 1);
+    inputs->addWidget(label(QStringLiteral("至")), 2, 2);
+    inputs->addWidget(m_to, 2, 3);
+    inputs->addWidget(m_spacing, 2, 4);
+    inputs->addWidget(m_start, 1, 6);
+    inputs->addWidget(m_cancel, 2, 6);
+    inputs->setColumnStretch(7, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(inputs);
+    layout->addWidget(m_pastFigures);
+    layout->addWidget(noteLabel(SurvivorNote, "Label2", this));
+    layout->addWidget(m_progress);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_results, 1);
+}
+
+BacktestRule BacktestWindow::currentRule() const
+{
+    BacktestRule rule = m_rules.at(std::max(0, m_ruleChoice->currentIndex()));
+    if (rule.kind == BacktestRule::Kind::Weighted)
+        rule.top = m_top->value();
+    return rule;
+}
+
+void BacktestWindow::ruleChanged()
+{
+    const BacktestRule rule = currentRule();
+    m_ruleText->setText(rule.text());
+    const bool weighted = rule.kind == BacktestRule::Kind::Weighted;
+    m_pastFigures->setVisible(weighted);
+    m_top->setEnabled(weighted);
+}
+
+void BacktestWindow::modeChanged()
+{
+    const bool series = m_seriesDates->isChecked();
+    m_date->setEnabled(!series);
+    for (QWidget* input : std::initializer_list<QWidget*>{m_from, m_to, m_spacing})
+        input->setEnabled(series);
+}
+
+void BacktestWindow::setRunning(bool running)
+{
+    m_start->setEnabled(!running);
+    m_cancel->setEnabled(running);
+    if (!running) {
+        m_progress->setRange(0, 1);
+        m_progress->setValue(0);
+        m_progress->setFormat(QString());
+    }
+}
+
+void BacktestWindow::startBacktest()
+{
+    if (m_run->isRunning())
+        return;
+    std::optional<Database> db = m_context.openDatabase();
+    if (!db)
+        return;
+    const QDate today = QDate::currentDate();
+    const std::optional<DataDates> dates = readDataDates(*db, today);
+    if (!dates) {
+        m_context.prompt.notice(db->errorString());
+        return;
+    }
+    db.reset();
+    m_series = m_seriesDates->isChecked();
+    const HoldPeriod hold = HoldPeriod(m_hold->currentIndex());
+    const BacktestPlan plan =
+        m_series ? planSeries(m_from->date(), m_to->date(), Spacing(m_spacing->currentIndex()), hold, today, dates->latest)
+                 : planOneDate(m_date->date(), hold, today, dates->latest);
+    if (!plan.refusal.isEmpty()) {
+        m_context.prompt.notice(plan.refusal);
+        return;
+    }
+    m_summary->clear();
+    setRunning(true);
+    m_run->start(currentRule(), plan);
+}
+
+void BacktestWindow::cancelBacktest()
+{
+    m_run->cancel();
+    setRunning(false);
+    m_summary->setText(QStringLiteral("回测已取消。"));
+}
+
+void BacktestWindow::finished(const BacktestResult& result)
+{
+    setRunning(false);
+    if (!result.error.isEmpty()) {
+        m_summary->clear();
+        m_context.prompt.notice(result.error);
+        return;
+    }
+    if (m_series)
+        showSeries(result);
+    else if (!result.outcomes.isEmpty())
+        showOneDate(result.outcomes.constFirst());
+    if (result.malformed > 0)
+        m_summary->setText(m_summary->text() +
+                           QStringLiteral("\n排行服务有 %1 条基金数据的格式不对，没有用。").arg(result.malformed));
+}
+
+void BacktestWindow::showOneDate(const DateOutcome& outcome)
+{
+    const QList<QString> columns = currentRule().usedColumns();
+    QueryResult table;
+    table.columns = {QStringLiteral("基金代码"), QStringLiteral("基金名"), QStringLiteral("类别")};
+    for (const QString& column : columns)
+        table.columns.append(rateHeader(column));
+    table.columns += {QStringLiteral("持有期收益(%)"), QStringLiteral("同类中位数(%)"), QStringLiteral("超额收益(%)"),
+                      QStringLiteral("同类百分位(%)")};
+    for (const BacktestPick& pick : outcome.picks) {
+        QVariantList row{pick.code, pick.name, Rule4433::categoryName(Rule4433::Category(pick.leibie))};
+        for (double rate : pick.asOfRates)
+            row.append(rate);
+        row += {figure(pick.holdReturn), figure(pick.categoryMedian), figure(pick.excess), figure(pick.percentile)};
+        table.rows.append(row);
+    }
+    fillResultGrid(m_picks, table);
+    m_results->setCurrentIndex(0);
+    const PeriodOutcome& o = outcome.outcome;
+    m_summary->setText(QStringLiteral("%1，持有期 %2：候选 %3 只，入选 %4 只；入选基金平均收益 %5，同类中位数 %6，"
+                                      "同类平均 %7，超额收益 %8，胜率 %9")
+                           .arg(outcome.date.toString(DateFormat), outcome.hold.text())
+                           .arg(outcome.candidates)
+                           .arg(outcome.picks.size())
+                           .arg(percent(o.pickMean), percent(o.categoryMedian), percent(o.categoryMean),
+                                percent(o.excess), percent(o.hitRate)));
+}
+
+void BacktestWindow::showSeries(const BacktestResult& result)
+{
+    QueryResult table;
+    table.columns = {QStringLiteral("日期"),
+                     QStringLiteral("入选数"),
+                     QStringLiteral("入选均值(%)"),
+                     QStringLiteral("同类中位数(%)"),
+                     QStringLiteral("超额收益(%)"),
+                     QStringLiteral("胜率(%)")};
+    QStringList labels;
+    auto* excess = new QBarSet(QStringLiteral("超额收益(%)"));
+    auto* picksGrowth = new QLineSeries;
+    picksGrowth->setName(QStringLiteral("入选基金"));
+    auto* medianGrowth = new QLineSeries;
+    medianGrowth->setName(QStringLiteral("同类中位数"));
+    double picks = 1.0;
+    double median = 1.0;
+    bool growing = true;
+    QStringList growthLabels;
+    for (const DateOutcome& outcome : result.outcomes) {
+        const PeriodOutcome& o = outcome.outcome;
+        table.rows.append({outcome.date.toString(DateFormat), outcome.picks.size(), figure(o.pickMean),
+                           figure(o.categoryMedian), figure(o.excess), figure(o.hitRate)});
+        labels.append(outcome.date.toString(DateFormat));
+        excess->append(o.excess.value_or(0.0));
+        if (!growing)
+            continue;
+        picksGrowth->append(growthLabels.size(), picks);
+        medianGrowth->append(growthLabels.size(), median);
+        growthLabels.append(outcome.date.toString(DateFormat));
+        if (!outcome.toNextDate) {
+            growing = false;
+            continue;
+        }
+        // A date without a pick holds cash until the next one.
+        if (outcome.toNextDate->pickMean) {
+            picks *= 1.0 + *outcome.toNextDate->pickMean / 100.0;
+            median *= 1.0 + *outcome.toNextDate->categoryMedian / 100.0;
+        }
+    }
+    // The last period's end, when the data reaches it.
+    if (growing && !result.outcomes.isEmpty()) {
+        picksGrowth->append(growthLabels.size(), picks);
+        medianGrowth->append(growthLabels.size(), median);
+        growthLabels.append(result.outcomes.constLast().nextDate.toString(DateFormat));
+    }
+    fillResultGrid(m_dates, table);
+    m_results->setCurrentIndex(1);
+
+    m_excessChart->removeAllSeries();
+    for (QAbstractAxis* axis : m_excessChart->axes())
+        m_excessChart->removeAxis(axis);
+    auto* bars = new QBarSeries;
+    bars->append(excess);
+    m_excessChart->addSeries(bars);
+    auto* dateAxis = new QBarCategoryAxis;
+    dateAxis->append(labels);
+    dateAxis->setLabelsAngle(-90);
+    m_excessChart->addAxis(dateAxis, Qt::AlignBottom);
+    bars->attachAxis(dateAxis);
+    auto* excessAxis = new QValueAxis;
+    excessAxis->setLabelFormat(QStringLiteral("%.1f"));
+    m_excessChart->addAxis(excessAxis, Qt::AlignLeft);
+    bars->attachAxis(excessAxis);
+
+    m_growthChart->removeAllSeries();
+    for (QAbstractAxis* axis : m_growthChart->axes())
+        m_growthChart->removeAxis(axis);
+    auto* growthDates = new QBarCategoryAxis;
+    growthDates->append(growthLabels);
+    growthDates->setLabelsAngle(-90);
+    auto* growthAxis = new QValueAxis;
+    growthAxis->setLabelFormat(QStringLiteral("%.2f"));
+    m_growthChart->addAxis(growthDates, Qt::AlignBottom);
+    m_growthChart->addAxis(growthAxis, Qt::AlignLeft);
+    for (QLineSeries* line : {picksGrowth, medianGrowth}) {
+        m_growthChart->addSeries(line);
+        line->attachAxis(growthDates);
+        line->attachAxis(growthAxis);
+    }
+
+    const SeriesSummary& s = result.summary;
+    m_summary->setText(QStringLiteral("共 %1 个回测日期：平均超额收益 %2，超额为正的日期占 %3，平均胜率 %4；"
+                                      "最差 %5，最好 %6。%7 个日期的持有期超出最新数据，未计入。")
+                           .arg(result.outcomes.size())
+                           .arg(percent(s.meanExcess), percent(s.positiveShare), percent(s.meanHitRate),
+                                s.worstDate.toString(DateFormat), s.bestDate.toString(DateFormat))
+                           .arg(s.leftOut));
+}

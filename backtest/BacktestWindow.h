@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Backtest.h"
+#include "BacktestRun.h"
+#include "ResultGrid.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class FundMenu;
+class QBarCategoryAxis;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+struct AppContext;
+
+// "筛选回测": what the screen in front of the user would have picked at a past date, or at every date of a
+// series, and how the picks did over the holding period against their categories. The ranges it needs are
+// fetched from the ranking service and kept; a run over kept ranges needs no network. Opened by "回测…" of
+// the two screening windows with their settings, or from the screening menu, where it offers the 4433
+// rule's initial settings and the weighted screening with the remembered formula.
+class BacktestWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // rule: the screen of the window it was opened from; nullopt from the menu.
+    BacktestWindow(AppContext& context, std::optional<BacktestRule> rule, QWidget* parent = nullptr);
+
+    // Starts the backtest with the window's inputs; the result is shown when it arrives.
+    void startBacktest();
+    void cancelBacktest();
+    bool isRunning() const { return m_run->isRunning(); }
+
+private:
+    void buildControls(bool ruleChosenByUser);
+    void loadMenuRules();
+    BacktestRule currentRule() const;
+    void ruleChanged();
+    void modeChanged();
+    void finished(const BacktestResult& result);
+    void showOneDate(const DateOutcome& outcome);
+    void showSeries(const BacktestResult& result);
+    void setRunning(bool running);
+
+    AppContext& m_context;
+    QList<BacktestRule> m_rules;
+    BacktestRun* m_run;
+    bool m_series = false;
+    GridSortState m_sortState;
+
+    QComboBox* m_ruleChoice;
+    QLabel* m_ruleText;
+    QLabel* m_pastFigures;
+    QRadioButton* m_oneDate;
+    QRadioButton* m_seriesDates;
+    QDateEdit* m_date;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QComboBox* m_spacing;
+    QComboBox* m_hold;
+    QSpinBox* m_top;
+    QPushButton* m_start;
+    QPushButton* m_cancel;
+    QProgressBar* m_progress;
+    QLabel* m_summary;
+    QStackedWidget* m_results;
+    ResultGrid* m_picks;
+    ResultGrid* m_dates;
+    FundMenu* m_menu;
+    QChart* m_excessChart;
+    QChart* m_growthChart;
+};
+
+// Opens a fresh "筛选回测" for the screen of the window the user pressed "回测…" in.
+void openBacktest(AppContext& context, const BacktestRule& rule);
+
+// The caption of the screening windows' button that opens it.
+inline const QString BacktestButtonCaption = QStringLiteral("回测…");

@@ -1,0 +1,343 @@
+#include "Backtest.h"
+
+#include "AsOfTable.h"
+#include "Database.h"
+#include "ScreenedTable.h"
+#include "WeightedScreening.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+// The rate columns in Rule4433::Period order.
+const std::array<const char*, Rule4433::PeriodCount> PeriodColumns{
+    "sannianrate", "ernianrate", "yinianrate", "liuyuerate", "sanyuerate", "yuerate", "zhourate",
+};
+
+std::optional<double> mean(const std::vector<double>& values)
+{
+    if (values.empty())
+        return std::nullopt;
+    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+// Of sorted values.
+double median(const std::vector<double>& sorted)
+{
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+}
+
+struct CategoryReturns {
+    std::vector<double> sorted;
+    double median = 0;
+    double mean = 0;
+};
+
+} // namespace
+
+QString BacktestRule::text() const
+{
+    if (kind == Kind::Weighted) {
+        return QStringLiteral("加权筛选法：公式 %1（%2，前 %3 名）").arg(formulaName, category).arg(top);
+    }
+    QStringList periods;
+    const std::array<const char16_t*, Rule4433::PeriodCount> names{u"三年", u"两年", u"一年", u"半年",
+                                                                  u"三个月", u"一个月", u"一周"};
+    for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+        if (choices.periods[p].ticked)
+            periods.append(QStringLiteral("%1 1/%2").arg(QString::fromUtf16(names[p]), choices.periods[p].denominator));
+    }
+    QStringList categories;
+    for (int c = 0; c < Rule4433::CategoryCount; ++c) {
+        if (choices.categories[c])
+            categories.append(Rule4433::categoryName(Rule4433::Category(c)));
+    }
+    return QStringLiteral("四四三三筛选法：%1；%2").arg(periods.join(QStringLiteral("，")),
+                                                     categories.join(QStringLiteral("、")));
+}
+
+QList<QString> BacktestRule::usedColumns() const
+{
+    QList<QString> columns;
+    for (const QString& column : asOfColumns()) {
+        if (kind == Kind::Weighted) {
+            const std::array<std::pair<const char*, double>, 7> weighed{{
+                {"zhourate", weights.zhourate},
+                {"yuerate", weights.yuerate},
+                {"sanyuerate", weights.sanyuerate},
+                {"liuyuerate", weights.liuyuerate},
+                {"yinianrate", weights.yinianrate},
+                {"ernianrate", weights.ernianrate},
+                {"sannianrate", weights.sannianrate},
+            }};
+            for (const auto& [name, weight] : weighed) {
+                if (column == QLatin1String(name) && weight != 0.0)
+                    columns.append(column);
+            }
+        } else {
+            for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+                if (choices.periods[p].ticked && column == QLatin1String(PeriodColumns[p]))
+                    columns.append(column);
+            }
+        }
+    }
+    return columns;
+}
+
+QList<DateRange> BacktestPlan::ranges() const
+{
+    QList<DateRange> all;
+    QSet<DateRange> seen;
+    const auto add = [&](const DateRange& range) {
+        if (!seen.contains(range)) {
+            seen.insert(range);
+            all.append(range);
+        }
+    };
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        for (const DateRange& range : asOfRanges(dates.at(i)))
+            add(range);
+        add(holds.at(i));
+        if (toNext.at(i))
+            add(*toNext.at(i));
+    }
+    return all;
+}
+
+namespace {
+
+QString futureRefusal(const QDate& day)
+{
+    return QStringLiteral("回测日期 %1 在今天之后，还没有它的数据。").arg(day.toString(DateFormat));
+}
+
+} // namespace
+
+BacktestPlan planOneDate(const QDate& day, HoldPeriod hold, const QDate& today, const QDate& latest)
+{
+    BacktestPlan plan;
+    if (day > today) {
+        plan.refusal = futureRefusal(day);
+        return plan;
+    }
+    const DateRange range = holdingRange(day, hold, latest);
+    if (range.end > latest || range.end <= day) {
+        plan.refusal = QStringLiteral("回测日期 %1 的持有期到 %2 才结束，最新数据只到 %3。")
+                           .arg(day.toString(DateFormat), range.end.toString(DateFormat), latest.toString(DateFormat));
+        return plan;
+    }
+    plan.dates = {day};
+    plan.holds = {range};
+    plan.toNext = {std::nullopt};
+    return plan;
+}
+
+BacktestPlan planSeries(const QDate& from, const QDate& to, Spacing spacing, HoldPeriod hold, const QDate& today,
+                        const QDate& latest)
+{
+    BacktestPlan plan;
+    if (to > today) {
+        plan.refusal = futureRefusal(to);
+        return plan;
+    }
+    const QList<QDate> dates = seriesDates(from, to, spacing);
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        const DateRange range = holdingRange(dates.at(i), hold, latest);
+        if (range.end > latest || range.end <= dates.at(i)) {
+            ++plan.leftOut;
+            continue;
+        }
+        const DateRange next{dates.at(i), seriesDate(from, spacing, int(i) + 1)};
+        plan.dates.append(dates.at(i));
+        plan.holds.append(range);
+        plan.toNext.append(next.end <= latest ? std::optional<DateRange>(next) : std::nullopt);
+    }
+    if (plan.dates.isEmpty()) {
+        plan.refusal = QStringLiteral("从 %1 到 %2 没有持有期在最新数据日期 %3 之前结束的回测日期。")
+                           .arg(from.toString(DateFormat), to.toString(DateFormat), latest.toString(DateFormat));
+    }
+    return plan;
+}
+
+std::optional<QList<BacktestPick>> Backtest::screen(const BacktestRule& rule)
+{
+    QList<QPair<QString, QString>> picked; // code, name
+    if (rule.kind == BacktestRule::Kind::Weighted) {
+        FormulaWeights weights = rule.weights;
+        weights.xiapu = 0.0;
+        weights.fongxian = 0.0;
+        WeightedScreening screening(m_db, ScreenedTable::AsOf);
+        if (screening.rank(weights, rule.top, rule.category) != WeightedScreening::Status::Done) {
+            m_error = screening.errorString();
+            return std::nullopt;
+        }
+        for (const QVariantList& row : screening.result().ranking.rows)
+            picked.append({row.at(0).toString(), row.at(1).toString()});
+    } else {
+        Rule4433 screening(m_db, ScreenedTable::AsOf);
+        const std::optional<Rule4433::Result> result = screening.run(rule.choices);
+        if (!result) {
+            m_error = screening.errorString();
+            return std::nullopt;
+        }
+        if (result->outcome == Rule4433::Outcome::BadDenominator) {
+            m_error = QStringLiteral("输入的分母不符合要求!");
+            return std::nullopt;
+        }
+        for (const QVariantList& row : result->funds.rows)
+            picked.append({row.at(0).toString(), row.at(1).toString()});
+    }
+
+    const QList<QString> columns = rule.usedColumns();
+    QString select = QStringLiteral("select leibie");
+    for (const QString& column : columns)
+        select += QStringLiteral(", ") + column;
+    select += QStringLiteral(" from %1 where code=?").arg(screenedTableName(ScreenedTable::AsOf));
+    QList<BacktestPick> picks;
+    for (const auto& [code, name] : picked) {
+        const auto row = m_db.query(select, {code});
+        if (!row) {
+            m_error = m_db.errorString();
+            return std::nullopt;
+        }
+        BacktestPick pick;
+        pick.code = code;
+        pick.name = name;
+        pick.leibie = row->value(0, 0).toInt();
+        for (int c = 0; c < columns.size(); ++c)
+            pick.asOfRates.append(row->value(0, c + 1).toDouble());
+        picks.append(pick);
+    }
+    return picks;
+}
+
+std::optional<PeriodOutcome> Backtest::measure(QList<BacktestPick>& picks, const DateRange& range, bool keepPerPick)
+{
+    QHash<QString, double> returns;
+    QHash<int, CategoryReturns> categories;
+    const bool read = m_db.forEachRow(
+        QStringLiteral("select f.code, f.leibie, r.rate from %1 f join qujianb r on r.code=f.code "
+                       "where r.qujian=(select id from qujiangengxin where sd=? and ed=?) and r.rate is not null")
+            .arg(screenedTableName(ScreenedTable::AsOf)),
+        {range.start.toString(DateFormat), range.end.toString(DateFormat)}, [&](const RowView& row) {
+            const double rate = row.toDouble(2);
+            returns.insert(QString::fromUtf8(row.text(0)), rate);
+            categories[int(row.toDouble(1))].sorted.push_back(rate);
+        });
+    if (!read) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    for (CategoryReturns& category : categories) {
+        std::sort(category.sorted.begin(), category.sorted.end());
+        category.median = median(category.sorted);
+        category.mean = *mean(category.sorted);
+    }
+
+    std::vector<double> pickReturns;
+    std::vector<double> medians;
+    std::vector<double> means;
+    int hits = 0;
+    for (BacktestPick& pick : picks) {
+        const auto found = returns.constFind(pick.code);
+        if (found == returns.constEnd())
+            continue;
+        const CategoryReturns& category = categories[pick.leibie];
+        pickReturns.push_back(*found);
+        medians.push_back(category.median);
+        means.push_back(category.mean);
+        if (*found > category.median)
+            ++hits;
+        if (!keepPerPick)
+            continue;
+        pick.holdReturn = *found;
+        pick.categoryMedian = category.median;
+        pick.excess = *found - category.median;
+        const auto below = std::lower_bound(category.sorted.begin(), category.sorted.end(), *found);
+        const size_t others = category.sorted.size() - 1;
+        if (others > 0)
+            pick.percentile = 100.0 * double(below - category.sorted.begin()) / double(others);
+    }
+    PeriodOutcome outcome;
+    if (pickReturns.empty())
+        return outcome;
+    outcome.pickMean = mean(pickReturns);
+    outcome.categoryMedian = mean(medians);
+    outcome.categoryMean = mean(means);
+    outcome.excess = *outcome.pickMean - *outcome.categoryMedian;
+    outcome.hitRate = 100.0 * hits / double(pickReturns.size());
+    return outcome;
+}
+
+std::optional<DateOutcome> Backtest::runDate(const BacktestRule& rule, const QDate& day, const DateRange& hold,
+                                             const std::optional<DateRange>& toNext)
+{
+    m_error.clear();
+    AsOfTable table(m_db);
+    const std::optional<int> candidates = table.build(day);
+    if (!candidates) {
+        m_error = table.errorString();
+        return std::nullopt;
+    }
+    std::optional<QList<BacktestPick>> picks = screen(rule);
+    if (!picks)
+        return std::nullopt;
+    DateOutcome outcome;
+    outcome.date = day;
+    outcome.hold = hold;
+    outcome.candidates = *candidates;
+    std::optional<PeriodOutcome> held = measure(*picks, hold, true);
+    if (!held)
+        return std::nullopt;
+    outcome.outcome = *held;
+    if (toNext) {
+        outcome.nextDate = toNext->end;
+        outcome.toNextDate = measure(*picks, *toNext, false);
+        if (!outcome.toNextDate)
+            return std::nullopt;
+    }
+    outcome.picks = std::move(*picks);
+    return outcome;
+}
+
+SeriesSummary Backtest::summarize(const QList<DateOutcome>& outcomes, int leftOut)
+{
+    SeriesSummary summary;
+    summary.leftOut = leftOut;
+    std::vector<double> excesses;
+    std::vector<double> hitRates;
+    int positive = 0;
+    std::optional<double> worst;
+    std::optional<double> best;
+    for (const DateOutcome& date : outcomes) {
+        if (!date.outcome.excess)
+            continue;
+        const double excess = *date.outcome.excess;
+        excesses.push_back(excess);
+        hitRates.push_back(*date.outcome.hitRate);
+        if (excess > 0)
+            ++positive;
+        if (!worst || excess < *worst) {
+            worst = excess;
+            summary.worstDate = date.date;
+        }
+        if (!best || excess > *best) {
+            best = excess;
+            summary.bestDate = date.date;
+        }
+    }
+    summary.meanExcess = mean(excesses);
+    summary.meanHitRate = mean(hitRates);
+    if (!excesses.empty())
+        summary.positiveShare = 100.0 * positive / double(excesses.size());
+    return summary;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Backtest.h"
+#include "Settings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+
+// `quillmere backtest`: the backtest of the screens without a window, for people who study them.
+namespace BacktestCommand {
+
+enum ExitCode { Done = 0, Failed = 1, BadArguments = 2, FetchFailed = 3 };
+
+// What the arguments ask for; the formula's weights are read later, from the database.
+struct Options {
+    BacktestRule rule;
+    bool series = false;
+    QDate date;
+    QDate from;
+    QDate to;
+    Spacing spacing = Spacing::Quarter;
+    HoldPeriod hold = HoldPeriod::OneYear;
+    QString csvPath;
+};
+
+// The options, or the reason the arguments are refused.
+struct Parsed {
+    std::optional<Options> options;
+    QString error;
+};
+Parsed parse(const QStringList& arguments);
+QString usage();
+
+// One line per date, as the command prints it.
+QString dateLine(const DateOutcome& outcome);
+QString summaryLine(const SeriesSummary& summary, int dates);
+// The CSV rows: the header, then one row per pick, rates with 4 decimals.
+QList<QStringList> csvRows(const QList<DateOutcome>& outcomes);
+
+// Runs the command with the arguments after "backtest", printing to out and err; returns the exit code.
+// Needs a running QCoreApplication for the fetching.
+int run(const QStringList& arguments, const Settings& settings, QTextStream& out, QTextStream& err);
+
+} // namespace BacktestCommand

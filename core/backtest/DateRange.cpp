@@ -1,0 +1,98 @@
+#include "DateRange.h"
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+int monthsOf(Spacing spacing)
+{
+    switch (spacing) {
+    case Spacing::Month:
+        return 1;
+    case Spacing::Quarter:
+        return 3;
+    case Spacing::HalfYear:
+        return 6;
+    case Spacing::Year:
+        return 12;
+    }
+    return 1;
+}
+
+} // namespace
+
+QString DateRange::text() const
+{
+    return QStringLiteral("%1 至 %2").arg(start.toString(DateFormat), end.toString(DateFormat));
+}
+
+QList<DateRange> asOfRanges(const QDate& day)
+{
+    return {
+        {day.addDays(-7), day},
+        {day.addMonths(-1), day},
+        {day.addMonths(-3), day},
+        {day.addMonths(-6), day},
+        {day.addYears(-1), day},
+        {day.addYears(-2), day},
+        {day.addYears(-3), day},
+        {QDate(day.year() - 1, 12, 31), day},
+    };
+}
+
+const QList<QString>& asOfColumns()
+{
+    static const QList<QString> columns{
+        QStringLiteral("zhourate"),   QStringLiteral("yuerate"),    QStringLiteral("sanyuerate"),
+        QStringLiteral("liuyuerate"), QStringLiteral("yinianrate"), QStringLiteral("ernianrate"),
+        QStringLiteral("sannianrate"), QStringLiteral("jinnianrate"),
+    };
+    return columns;
+}
+
+DateRange holdingRange(const QDate& day, HoldPeriod hold, const QDate& latest)
+{
+    switch (hold) {
+    case HoldPeriod::ThreeMonths:
+        return {day, day.addMonths(3)};
+    case HoldPeriod::SixMonths:
+        return {day, day.addMonths(6)};
+    case HoldPeriod::OneYear:
+        return {day, day.addYears(1)};
+    case HoldPeriod::UntilLatest:
+        return {day, latest};
+    }
+    return {day, latest};
+}
+
+QString holdPeriodText(HoldPeriod hold)
+{
+    switch (hold) {
+    case HoldPeriod::ThreeMonths:
+        return QStringLiteral("3个月");
+    case HoldPeriod::SixMonths:
+        return QStringLiteral("6个月");
+    case HoldPeriod::OneYear:
+        return QStringLiteral("1年");
+    case HoldPeriod::UntilLatest:
+        return QStringLiteral("至今");
+    }
+    return {};
+}
+
+QDate seriesDate(const QDate& first, Spacing spacing, int index)
+{
+    return first.addMonths(monthsOf(spacing) * index);
+}
+
+QList<QDate> seriesDates(const QDate& from, const QDate& to, Spacing spacing)
+{
+    QList<QDate> dates;
+    for (int index = 0;; ++index) {
+        const QDate date = seriesDate(from, spacing, index);
+        if (!date.isValid() || date > to)
+            break;
+        dates.append(date);
+    }
+    return dates;
+}

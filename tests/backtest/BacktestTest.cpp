@@ -1,0 +1,209 @@
+#include "Backtest.h"
+#include "BacktestFixture.h"
+#include "RangeFetcher.h"
+#include "RangeStore.h"
+
+#include <QTest>
+
+using namespace BacktestFixture;
+
+namespace {
+
+// code, return over the holding period, category median, excess, percentile (-1: none)
+using PickFigures = QList<QList<QVariant>>;
+
+QList<QVariant> figuresOf(const BacktestPick& pick)
+{
+    return {pick.code, *pick.holdReturn, *pick.categoryMedian, *pick.excess, pick.percentile.value_or(-1.0)};
+}
+
+bool near(double left, double right)
+{
+    return std::abs(left - right) < 1e-6;
+}
+
+bool sameFigures(const QList<QVariant>& left, const QList<QVariant>& right)
+{
+    if (left.size() != right.size() || left.at(0) != right.at(0))
+        return false;
+    for (qsizetype i = 1; i < left.size(); ++i) {
+        if (!near(left.at(i).toDouble(), right.at(i).toDouble()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class BacktestTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The picks and returns of both screens on one date, worked out by hand from the fixture's paths.
+    void oneDateMatchesTheHandWorkedFigures_data()
+    {
+        QTest::addColumn<BacktestRule>("rule");
+        QTest::addColumn<PickFigures>("picks");
+        QTest::addColumn<QList<double>>("outcome"); // mean, median, category mean, excess, hit rate
+        // Stock funds over the year from the date: -2, 1, 2, 4, 6, 10, 20 (median 4, mean 41/7).
+        const double stockMean = 41.0 / 7.0;
+        QTest::newRow("4433") << rule4433()
+                              << PickFigures{{QStringLiteral("000001"), 10.0, 4.0, 6.0, 500.0 / 6.0},
+                                             {QStringLiteral("000002"), 4.0, 4.0, 0.0, 50.0}}
+                              << QList<double>{7.0, 4.0, stockMean, 3.0, 50.0};
+        // Allocation funds: 3, 5, 7 (median 5, mean 5). The Sharpe weight counts as 0.
+        QTest::newRow("weighted") << weightedRule()
+                                  << PickFigures{{QStringLiteral("000001"), 10.0, 4.0, 6.0, 500.0 / 6.0},
+                                                 {QStringLiteral("000002"), 4.0, 4.0, 0.0, 50.0},
+                                                 {QStringLiteral("000008"), 3.0, 5.0, -2.0, 0.0}}
+                                  << QList<double>{17.0 / 3.0, 13.0 / 3.0, (2 * stockMean + 5.0) / 3.0, 4.0 / 3.0,
+                                                   100.0 / 3.0};
+    }
+    void oneDateMatchesTheHandWorkedFigures()
+    {
+        QFETCH(BacktestRule, rule);
+        QFETCH(PickFigures, picks);
+        QFETCH(QList<double>, outcome);
+        Service service;
+        const BacktestPlan plan = planOneDate(Day, HoldPeriod::OneYear, QDate(2026, 1, 6), QDate(2026, 1, 5));
+        QVERIFY(plan.refusal.isEmpty());
+        const BacktestResult result = service.run(rule, plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcomes.size(), 1);
+        const DateOutcome& date = result.outcomes.constFirst();
+        QCOMPARE(date.hold, (DateRange{Day, QDate(2025, 6, 28)}));
+        // Every fund started on the date: G started later.
+        QCOMPARE(date.candidates, 11);
+        QCOMPARE(date.picks.size(), picks.size());
+        for (qsizetype i = 0; i < picks.size(); ++i)
+            QVERIFY2(sameFigures(figuresOf(date.picks.at(i)), picks.at(i)), qPrintable(date.picks.at(i).code));
+        const PeriodOutcome& o = date.outcome;
+        const QList<double> got{*o.pickMean, *o.categoryMedian, *o.categoryMean, *o.excess, *o.hitRate};
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QVERIFY2(near(got.at(i), outcome.at(i)), qPrintable(QString::number(got.at(i))));
+        // The as-of figures the rule looked at: the one-year rates.
+        QVERIFY(near(date.picks.constFirst().asOfRates.value(0), 30.0));
+        // Eight as-of ranges and the holding period, each fetched from all six lists once.
+        QCOMPARE(service.storedRanges(), 9);
+        QCOMPARE(service.server.requestLines().size(), 9 * 6);
+    }
+
+    void seriesLeavesOutDatesBeyondTheData()
+    {
+        Service service;
+        // Quarterly from the date: the fourth date's year ends after 2026-01-05.
+        const BacktestPlan plan = planSeries(Day, QDate(2025, 3, 28), Spacing::Quarter, HoldPeriod::OneYear,
+                                             QDate(2026, 1, 6), QDate(2026, 1, 5));
+        QCOMPARE(plan.dates, (QList<QDate>{Day, QDate(2024, 9, 28), QDate(2024, 12, 28)}));
+        QCOMPARE(plan.leftOut, 1);
+        const BacktestResult result = service.run(rule4433(), plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcomes.size(), 3);
+        // From 2024-09-01 G is a candidate too: with eight stock funds the cut-off is the fourth (D, +5), so C
+        // passes as well. Over the year ahead the stock funds return -2, 1, 2, 4, 6, 10, 10, 20 (median 5) and
+        // A, B, C 10, 4, -2 (mean 4, excess -1, one hit in three).
+        const QList<int> picks{2, 3, 3};
+        const QList<double> excesses{3.0, -1.0, -1.0};
+        for (qsizetype i = 0; i < result.outcomes.size(); ++i) {
+            const DateOutcome& date = result.outcomes.at(i);
+            QCOMPARE(date.picks.size(), picks.at(i));
+            QVERIFY2(near(*date.outcome.excess, excesses.at(i)), qPrintable(QString::number(*date.outcome.excess)));
+            QVERIFY(date.toNextDate.has_value());
+        }
+        // From the first date to the next nothing moves.
+        QVERIFY(near(*result.outcomes.constFirst().toNextDate->pickMean, 0.0));
+        QVERIFY(near(*result.summary.meanExcess, 1.0 / 3.0));
+        QVERIFY(near(*result.summary.positiveShare, 100.0 / 3.0));
+        QVERIFY(near(*result.summary.meanHitRate, (50.0 + 2 * 100.0 / 3.0) / 3.0));
+        QCOMPARE(result.summary.worstDate, QDate(2024, 9, 28));
+        QCOMPARE(result.summary.bestDate, Day);
+        QCOMPARE(result.summary.leftOut, 1);
+    }
+
+    void storedRangesNeedNoNetwork()
+    {
+        Service service;
+        const BacktestPlan plan = planOneDate(Day, HoldPeriod::OneYear, QDate(2026, 1, 6), QDate(2026, 1, 5));
+        QVERIFY(service.run(rule4433(), plan).error.isEmpty());
+        const qsizetype requests = service.server.requestLines().size();
+        const BacktestResult again = service.run(weightedRule(), plan);
+        QVERIFY(again.error.isEmpty());
+        QCOMPARE(again.outcomes.constFirst().picks.size(), 3);
+        QCOMPARE(service.server.requestLines().size(), requests);
+    }
+
+    // A list that fails keeps its range out of the store, and the message names the list.
+    void failedOrCancelledFetchStoresNoHalfRange_data()
+    {
+        QTest::addColumn<QByteArray>("bondAnswer");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("error status") << LocalHttpServer::response(500, "Internal Server Error", "boom") << false;
+        QTest::newRow("malformed answer") << LocalHttpServer::response(200, "OK", "var rankData = {datas:[]};")
+                                          << false;
+        // The bond lists never answer; the user cancels.
+        QTest::newRow("cancelled") << QByteArray() << true;
+    }
+    void failedOrCancelledFetchStoresNoHalfRange()
+    {
+        QFETCH(QByteArray, bondAnswer);
+        QFETCH(bool, cancel);
+        TestDatabase database;
+        LocalHttpServer server;
+        server.setResponder([bondAnswer](const QByteArray& target) {
+            return target.contains("ft=zq") ? (bondAnswer.isEmpty() ? QByteArray("") : bondAnswer)
+                                            : RangeService::answer(funds(), target);
+        });
+        Database db = database.open();
+        RangeStore store(db);
+        RangeFetcher fetcher(server.url(), store);
+        QSignalSpy finished(&fetcher, &RangeFetcher::finished);
+        fetcher.start({{QDate(2023, 6, 28), Day}, {QDate(2024, 5, 28), Day}});
+        if (cancel) {
+            // Every list but the bonds' answers; no range is whole.
+            QTRY_COMPARE(server.requestLines().size(), 12);
+            QTest::qWait(100);
+            fetcher.cancel();
+            QTest::qWait(100);
+            QVERIFY(finished.isEmpty());
+        } else {
+            QVERIFY(finished.wait(10000));
+            const QString error = finished.constFirst().constFirst().toString();
+            QVERIFY2(error.contains(QStringLiteral("债券型")), qPrintable(error));
+        }
+        for (const QString& table : {QStringLiteral("qujiangengxin"), QStringLiteral("qujianb")})
+            QCOMPARE(database.query(QStringLiteral("select count(*) from ") + table).value(0, 0).toInt(), 0);
+    }
+
+    // A range fetched before its end had passed is fetched again once the summary is newer.
+    void rangesEndingOnTheLatestDayAreFetchedAgain_data()
+    {
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QDateTime>("summaryStamp");
+        QTest::addColumn<bool>("missing");
+        const QDateTime fetchedAt(QDate(2026, 1, 5), QTime(20, 0));
+        QTest::newRow("open end, newer summary") << QDate(2026, 1, 5) << fetchedAt.addDays(1) << true;
+        QTest::newRow("open end, older summary") << QDate(2026, 1, 5) << fetchedAt.addSecs(-3600) << false;
+        QTest::newRow("closed range, newer summary") << QDate(2025, 12, 31) << fetchedAt.addDays(1) << false;
+    }
+    void rangesEndingOnTheLatestDayAreFetchedAgain()
+    {
+        QFETCH(QDate, end);
+        QFETCH(QDateTime, summaryStamp);
+        QFETCH(bool, missing);
+        TestDatabase database;
+        Database db = database.open();
+        RangeStore store(db);
+        const DateRange range{QDate(2025, 1, 5), end};
+        const DateRange notStored{QDate(2024, 1, 5), end};
+        QVERIFY(store.store(range, {{QStringLiteral("000001"), QStringLiteral("甲"), 1, QDate(2020, 1, 2), 3.5}},
+                            QDateTime(QDate(2026, 1, 5), QTime(20, 0))));
+        const auto toFetch = store.missing({range, notStored, range}, summaryStamp);
+        QVERIFY(toFetch);
+        const QList<DateRange> expected = missing ? QList<DateRange>{range, notStored} : QList<DateRange>{notStored};
+        QCOMPARE(*toFetch, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(BacktestTest)
+#include "BacktestTest.moc"
