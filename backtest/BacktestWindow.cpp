@@ -23,8 +23,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
@@ -32,8 +32,7 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 const QString SurvivorNote =
     QStringLiteral("排行服务只列出今天还在的基金：回测日期以后清盘、合并的基金不在其中，结果偏乐观。");
-const QString PastFiguresNote =
-    QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
+const QString PastFiguresNote = QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
 
 // The grid headers of the summary's rate columns.
 QString rateHeader(const QString& column)
@@ -142,7 +141,7 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_ruleChoice->setObjectName(QStringLiteral("Combo1"));
     for (const BacktestRule& rule : std::as_const(m_rules))
         m_ruleChoice->addItem(rule.kind == BacktestRule::Kind::Weighted ? QStringLiteral("加权筛选法")
-                                                                         : QStringLiteral("四四三三筛选法"));
+                                                                        : QStringLiteral("四四三三筛选法"));
     m_ruleChoice->setVisible(ruleChosenByUser);
     connect(m_ruleChoice, &QComboBox::currentIndexChanged, this, &BacktestWindow::ruleChanged);
     m_ruleText = new QLabel(this);
@@ -170,7 +169,8 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_to = dateEdit("DTPicker3", latest.addYears(-1));
     m_spacing = new QComboBox(this);
     m_spacing->setObjectName(QStringLiteral("Combo2"));
-    m_spacing->addItems({QStringLiteral("每月"), QStringLiteral("每季度"), QStringLiteral("每半年"), QStringLiteral("每年")});
+    m_spacing->addItems(
+        {QStringLiteral("每月"), QStringLiteral("每季度"), QStringLiteral("每半年"), QStringLiteral("每年")});
     m_spacing->setCurrentIndex(int(Spacing::Quarter));
     m_hold = new QComboBox(this);
     m_hold->setObjectName(QStringLiteral("Combo3"));
@@ -319,9 +319,9 @@ void BacktestWindow::startBacktest()
     db.reset();
     m_series = m_seriesDates->isChecked();
     const HoldPeriod hold = HoldPeriod(m_hold->currentIndex());
-    const BacktestPlan plan =
-        m_series ? planSeries(m_from->date(), m_to->date(), Spacing(m_spacing->currentIndex()), hold, today, dates->latest)
-                 : planOneDate(m_date->date(), hold, today, dates->latest);
+    const BacktestPlan plan = m_series ? planSeries(m_from->date(), m_to->date(), Spacing(m_spacing->currentIndex()),
+                                                    hold, today, dates->latest)
+                                       : planOneDate(m_date->date(), hold, today, dates->latest);
     if (!plan.refusal.isEmpty()) {
         m_context.prompt.notice(plan.refusal);
         return;
@@ -386,12 +386,8 @@ void BacktestWindow::showOneDate(const DateOutcome& outcome)
 void BacktestWindow::showSeries(const BacktestResult& result)
 {
     QueryResult table;
-    table.columns = {QStringLiteral("日期"),
-                     QStringLiteral("入选数"),
-                     QStringLiteral("入选均值(%)"),
-                     QStringLiteral("同类中位数(%)"),
-                     QStringLiteral("超额收益(%)"),
-                     QStringLiteral("胜率(%)")};
+    table.columns = {QStringLiteral("日期"),          QStringLiteral("入选数"),      QStringLiteral("入选均值(%)"),
+                     QStringLiteral("同类中位数(%)"), QStringLiteral("超额收益(%)"), QStringLiteral("胜率(%)")};
     QStringList labels;
     auto* excess = new QBarSet(QStringLiteral("超额收益(%)"));
     auto* picksGrowth = new QLineSeries;

@@ -28,8 +28,8 @@ SqlStatement AsOfTable::fillStatement(const QDate& day)
     parameters.append(day.toString(DateFormat));
     // Ordered by code, so that funds of equal score keep one order from date to date.
     return {QStringLiteral("insert into %1 (code, name, unitvalue, zongrate, fongxian, xiapu, leibie, fengbi%2) "
-                          "select f.code, f.name, 0, 0, 0, 0, f.leibie, 2%3 from qujianjijin f "
-                          "where f.chengli is not null and f.chengli <= ?9 order by f.code")
+                           "select f.code, f.name, 0, 0, 0, 0, f.leibie, 2%3 from qujianjijin f "
+                           "where f.chengli is not null and f.chengli <= ?9 order by f.code")
                 .arg(screenedTableName(ScreenedTable::AsOf), columns, rates),
             parameters};
 }
@@ -39,9 +39,10 @@ std::optional<int> AsOfTable::build(const QDate& day)
     m_error.clear();
     const QString table = screenedTableName(ScreenedTable::AsOf);
     // A temporary table lives with the connection and is never written to the file.
-    bool ok = m_db.exec(QStringLiteral("create temp table if not exists %1 as select * from newguizongb where 0")
-                            .arg(table)) &&
-              m_db.exec(QStringLiteral("delete from %1").arg(table));
+    bool ok =
+        m_db.exec(
+            QStringLiteral("create temp table if not exists %1 as select * from newguizongb where 0").arg(table)) &&
+        m_db.exec(QStringLiteral("delete from %1").arg(table));
     const SqlStatement fill = fillStatement(day);
     ok = ok && m_db.exec(fill.sql, fill.parameters);
     if (!ok) {

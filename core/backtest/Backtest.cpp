@@ -50,8 +50,8 @@ QString BacktestRule::text() const
         return QStringLiteral("加权筛选法：公式 %1（%2，前 %3 名）").arg(formulaName, category).arg(top);
     }
     QStringList periods;
-    const std::array<const char16_t*, Rule4433::PeriodCount> names{u"三年", u"两年", u"一年", u"半年",
-                                                                  u"三个月", u"一个月", u"一周"};
+    const std::array<const char16_t*, Rule4433::PeriodCount> names{u"三年",   u"两年",   u"一年", u"半年",
+                                                                   u"三个月", u"一个月", u"一周"};
     for (int p = 0; p < Rule4433::PeriodCount; ++p) {
         if (choices.periods[p].ticked)
             periods.append(QStringLiteral("%1 1/%2").arg(QString::fromUtf16(names[p]), choices.periods[p].denominator));
@@ -61,8 +61,8 @@ QString BacktestRule::text() const
         if (choices.categories[c])
             categories.append(Rule4433::categoryName(Rule4433::Category(c)));
     }
-    return QStringLiteral("四四三三筛选法：%1；%2").arg(periods.join(QStringLiteral("，")),
-                                                     categories.join(QStringLiteral("、")));
+    return QStringLiteral("四四三三筛选法：%1；%2")
+        .arg(periods.join(QStringLiteral("，")), categories.join(QStringLiteral("、")));
 }
 
 QList<QString> BacktestRule::usedColumns() const
@@ -197,25 +197,30 @@ std::optional<QList<BacktestPick>> Backtest::screen(const BacktestRule& rule)
             picked.append({row.at(0).toString(), row.at(1).toString()});
     }
 
+    // The as-of table has no index: one pass over it serves every pick.
+    QList<BacktestPick> picks;
+    QHash<QString, qsizetype> placeOf;
+    for (const auto& [code, name] : picked) {
+        placeOf.insert(code, picks.size());
+        picks.append({code, name, 0, {}, {}, {}, {}, {}});
+    }
     const QList<QString> columns = rule.usedColumns();
-    QString select = QStringLiteral("select leibie");
+    QString select = QStringLiteral("select code, leibie");
     for (const QString& column : columns)
         select += QStringLiteral(", ") + column;
-    select += QStringLiteral(" from %1 where code=?").arg(screenedTableName(ScreenedTable::AsOf));
-    QList<BacktestPick> picks;
-    for (const auto& [code, name] : picked) {
-        const auto row = m_db.query(select, {code});
-        if (!row) {
-            m_error = m_db.errorString();
-            return std::nullopt;
-        }
-        BacktestPick pick;
-        pick.code = code;
-        pick.name = name;
-        pick.leibie = row->value(0, 0).toInt();
+    select += QStringLiteral(" from %1").arg(screenedTableName(ScreenedTable::AsOf));
+    const bool read = m_db.forEachRow(select, {}, [&](const RowView& row) {
+        const auto place = placeOf.constFind(QString::fromUtf8(row.text(0)));
+        if (place == placeOf.constEnd())
+            return;
+        BacktestPick& pick = picks[*place];
+        pick.leibie = int(row.toDouble(1));
         for (int c = 0; c < columns.size(); ++c)
-            pick.asOfRates.append(row->value(0, c + 1).toDouble());
-        picks.append(pick);
+            pick.asOfRates.append(row.toDouble(c + 2));
+    });
+    if (!read) {
+        m_error = m_db.errorString();
+        return std::nullopt;
     }
     return picks;
 }

@@ -21,8 +21,8 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 // The --periods keys in Rule4433::Period order.
 const std::array<const char*, Rule4433::PeriodCount> PeriodKeys{"3y", "2y", "1y", "6m", "3m", "1m", "1w"};
 // The --categories keys in Rule4433::Category order.
-const std::array<const char*, Rule4433::CategoryCount> CategoryKeys{"open",     "stock", "allocation",
-                                                                    "bond",     "money", "closed"};
+const std::array<const char*, Rule4433::CategoryCount> CategoryKeys{"open", "stock", "allocation",
+                                                                    "bond", "money", "closed"};
 
 QString rate(const std::optional<double>& value)
 {
@@ -80,7 +80,8 @@ QString usage()
     return QStringLiteral(
         "用法：quillmere backtest --rule 4433 [--periods 2y:4,1y:4,6m:3,3m:3,1m:3] [--categories stock,allocation]\n"
         "                         | --rule weighted --formula 公式名 [--top N]\n"
-        "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every month|quarter|half|year\n"
+        "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every "
+        "month|quarter|half|year\n"
         "                         --hold 3m|6m|1y|now [--csv 文件]\n"
         "  --periods   勾选的期间和分母：3y 2y 1y 6m 3m 1m 1w\n"
         "  --categories 筛选的类别：open stock allocation bond money closed\n"
@@ -90,10 +91,10 @@ QString usage()
 Parsed parse(const QStringList& arguments)
 {
     QHash<QString, QString> values;
-    const QStringList known{QStringLiteral("--rule"),  QStringLiteral("--periods"), QStringLiteral("--categories"),
-                            QStringLiteral("--formula"), QStringLiteral("--top"),   QStringLiteral("--date"),
-                            QStringLiteral("--from"),  QStringLiteral("--to"),      QStringLiteral("--every"),
-                            QStringLiteral("--hold"),  QStringLiteral("--csv")};
+    const QStringList known{QStringLiteral("--rule"),    QStringLiteral("--periods"), QStringLiteral("--categories"),
+                            QStringLiteral("--formula"), QStringLiteral("--top"),     QStringLiteral("--date"),
+                            QStringLiteral("--from"),    QStringLiteral("--to"),      QStringLiteral("--every"),
+                            QStringLiteral("--hold"),    QStringLiteral("--csv")};
     for (qsizetype i = 0; i < arguments.size(); i += 2) {
         const QString& name = arguments.at(i);
         if (!known.contains(name))
@@ -188,8 +189,9 @@ QString dateLine(const DateOutcome& outcome)
 
 QString summaryLine(const SeriesSummary& summary, int dates)
 {
-    return QStringLiteral("共 %1 个日期（%2 个因持有期超出最新数据而略去）  平均超额 %3  超额为正的日期 %4  平均胜率 %5  "
-                          "最差 %6  最好 %7")
+    return QStringLiteral(
+               "共 %1 个日期（%2 个因持有期超出最新数据而略去）  平均超额 %3  超额为正的日期 %4  平均胜率 %5  "
+               "最差 %6  最好 %7")
         .arg(dates)
         .arg(summary.leftOut)
         .arg(percent(summary.meanExcess), percent(summary.positiveShare), percent(summary.meanHitRate),
@@ -252,9 +254,9 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
         }
     }
     const QDate today = QDate::currentDate();
-    const BacktestPlan plan = options.series
-                                  ? planSeries(options.from, options.to, options.spacing, options.hold, today, dates->latest)
-                                  : planOneDate(options.date, options.hold, today, dates->latest);
+    const BacktestPlan plan =
+        options.series ? planSeries(options.from, options.to, options.spacing, options.hold, today, dates->latest)
+                       : planOneDate(options.date, options.hold, today, dates->latest);
     if (!plan.refusal.isEmpty()) {
         err << plan.refusal << '\n';
         return BadArguments;

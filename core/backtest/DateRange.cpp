@@ -29,22 +29,18 @@ QString DateRange::text() const
 QList<DateRange> asOfRanges(const QDate& day)
 {
     return {
-        {day.addDays(-7), day},
-        {day.addMonths(-1), day},
-        {day.addMonths(-3), day},
-        {day.addMonths(-6), day},
-        {day.addYears(-1), day},
-        {day.addYears(-2), day},
-        {day.addYears(-3), day},
-        {QDate(day.year() - 1, 12, 31), day},
+        {day.addDays(-7), day},   {day.addMonths(-1), day},
+        {day.addMonths(-3), day}, {day.addMonths(-6), day},
+        {day.addYears(-1), day},  {day.addYears(-2), day},
+        {day.addYears(-3), day},  {QDate(day.year() - 1, 12, 31), day},
     };
 }
 
 const QList<QString>& asOfColumns()
 {
     static const QList<QString> columns{
-        QStringLiteral("zhourate"),   QStringLiteral("yuerate"),    QStringLiteral("sanyuerate"),
-        QStringLiteral("liuyuerate"), QStringLiteral("yinianrate"), QStringLiteral("ernianrate"),
+        QStringLiteral("zhourate"),    QStringLiteral("yuerate"),     QStringLiteral("sanyuerate"),
+        QStringLiteral("liuyuerate"),  QStringLiteral("yinianrate"),  QStringLiteral("ernianrate"),
         QStringLiteral("sannianrate"), QStringLiteral("jinnianrate"),
     };
     return columns;

@@ -83,9 +83,9 @@ void RangeFetcher::startWaitingJobs()
         m_requests.push_back(std::move(request));
         const DateRange& range = m_ranges.at(job.range);
         const double random = QRandomGenerator::global()->generateDouble();
-        r->fetcher->fetch(serviceRangeUrl(m_baseUrl, serviceFundTypes().at(job.type).key, job.page, range.start,
-                                          range.end, random),
-                          {{"Referer", serviceReferer(m_baseUrl)}, {"User-Agent", ServiceUserAgent}});
+        r->fetcher->fetch(
+            serviceRangeUrl(m_baseUrl, serviceFundTypes().at(job.type).key, job.page, range.start, range.end, random),
+            {{"Referer", serviceReferer(m_baseUrl)}, {"User-Agent", ServiceUserAgent}});
     }
 }
 
@@ -166,7 +166,8 @@ void RangeFetcher::storeRange(int range)
     }
     m_lists[range].pages.clear();
     if (!m_store.store(m_ranges.at(range), funds, QDateTime::currentDateTime())) {
-        const QString reason = QStringLiteral("不能保存 %1 的收益率：%2").arg(m_ranges.at(range).text(), m_store.errorString());
+        const QString reason =
+            QStringLiteral("不能保存 %1 的收益率：%2").arg(m_ranges.at(range).text(), m_store.errorString());
         m_running = false;
         stopRequests();
         emit finished(reason);

@@ -70,7 +70,8 @@ bool RangeStore::store(const DateRange& range, const QList<RangeFund>& funds, co
     for (qsizetype i = 0; ok && i < funds.size(); ++i) {
         const RangeFund& fund = funds.at(i);
         const QVariant rate = fund.rate ? QVariant(*fund.rate) : QVariant();
-        const QVariant inception = fund.inception.isValid() ? QVariant(fund.inception.toString(DateFormat)) : QVariant();
+        const QVariant inception =
+            fund.inception.isValid() ? QVariant(fund.inception.toString(DateFormat)) : QVariant();
         ok = insertRate->run({rangeId, fund.code, rate});
         if (!ok) {
             m_error = insertRate->errorString();

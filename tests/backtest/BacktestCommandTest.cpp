@@ -47,11 +47,12 @@ private slots:
         QTest::newRow("top out of range")
             << QStringList{"--rule", "weighted", "--formula", "一年", "--top", "101"} + oneDate << "1 到 100";
         QTest::newRow("bad period") << QStringList{"--rule", "4433", "--periods", "5y:4"} + oneDate << "--periods";
-        QTest::newRow("date and series")
-            << QStringList{"--rule", "4433", "--from", "2024-01-01", "--to", "2024-06-30", "--every", "month"} + oneDate
-            << "要么给 --date";
-        QTest::newRow("bad spacing") << QStringList{"--rule", "4433", "--from", "2024-01-01", "--to", "2024-06-30",
-                                                    "--every", "week", "--hold", "3m"}
+        QTest::newRow("date and series") << QStringList{"--rule", "4433",       "--from",  "2024-01-01",
+                                                        "--to",   "2024-06-30", "--every", "month"} +
+                                                oneDate
+                                         << "要么给 --date";
+        QTest::newRow("bad spacing") << QStringList{"--rule",     "4433",    "--from", "2024-01-01", "--to",
+                                                    "2024-06-30", "--every", "week",   "--hold",     "3m"}
                                      << "--every";
         QTest::newRow("bad hold") << QStringList{"--rule", "4433", "--date", "2024-06-28", "--hold", "2y"} << "--hold";
         QTest::newRow("future date") << QStringList{"--rule", "4433", "--date", "2099-01-04", "--hold", "3m"}
@@ -79,18 +80,18 @@ private slots:
                                                      "values ('一年', 1, 5, 1)")));
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("picks.csv"));
-        const Outcome outcome =
-            runCommand({"--rule", "weighted", "--formula", "一年", "--top", "3", "--date", "2024-06-28", "--hold", "1y",
-                        "--csv", csv},
-                       service.settings);
+        const Outcome outcome = runCommand({"--rule", "weighted", "--formula", "一年", "--top", "3", "--date",
+                                            "2024-06-28", "--hold", "1y", "--csv", csv},
+                                           service.settings);
         QVERIFY2(outcome.exitCode == BacktestCommand::Done, qPrintable(outcome.err));
 
-        const BacktestResult window = service.run(
-            weightedRule(), planOneDate(Day, HoldPeriod::OneYear, QDate::currentDate(), QDate(2026, 1, 5)));
+        const BacktestResult window =
+            service.run(weightedRule(), planOneDate(Day, HoldPeriod::OneYear, QDate::currentDate(), QDate(2026, 1, 5)));
         QVERIFY(window.error.isEmpty());
         QCOMPARE(outcome.out, BacktestCommand::dateLine(window.outcomes.constFirst()) + QLatin1Char('\n'));
-        QVERIFY2(outcome.out.contains(QStringLiteral("入选 3  入选均值 5.67%  同类中位数 4.33%  超额 1.33%  胜率 33.33%")),
-                 qPrintable(outcome.out));
+        QVERIFY2(
+            outcome.out.contains(QStringLiteral("入选 3  入选均值 5.67%  同类中位数 4.33%  超额 1.33%  胜率 33.33%")),
+            qPrintable(outcome.out));
 
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -110,15 +111,16 @@ private slots:
     void seriesPrintsASummaryAndFailedFetchExitsWith3()
     {
         Service service;
-        const QStringList series{"--rule", "4433", "--periods", "1y:2", "--categories", "stock", "--from",
-                                 "2024-06-28", "--to", "2025-03-28", "--every", "quarter", "--hold", "1y"};
+        const QStringList series{"--rule",     "4433", "--periods",  "1y:2",    "--categories", "stock",  "--from",
+                                 "2024-06-28", "--to", "2025-03-28", "--every", "quarter",      "--hold", "1y"};
         const Outcome outcome = runCommand(series, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::Done));
         const QStringList lines = outcome.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
-        QVERIFY2(lines.constLast().startsWith(QStringLiteral("共 3 个日期（1 个因持有期超出最新数据而略去）  平均超额 0.33%  "
-                                                               "超额为正的日期 33.33%  平均胜率 38.89%  "
-                                                               "最差 2024-09-28  最好 2024-06-28")),
+        QVERIFY2(lines.constLast().startsWith(
+                     QStringLiteral("共 3 个日期（1 个因持有期超出最新数据而略去）  平均超额 0.33%  "
+                                    "超额为正的日期 33.33%  平均胜率 38.89%  "
+                                    "最差 2024-09-28  最好 2024-06-28")),
                  qPrintable(lines.constLast()));
 
         LocalHttpServer failing(LocalHttpServer::response(503, "Service Unavailable", "busy"));

@@ -139,8 +139,8 @@ private slots:
         QTest::addColumn<QByteArray>("bondAnswer");
         QTest::addColumn<bool>("cancel");
         QTest::newRow("error status") << LocalHttpServer::response(500, "Internal Server Error", "boom") << false;
-        QTest::newRow("malformed answer") << LocalHttpServer::response(200, "OK", "var rankData = {datas:[]};")
-                                          << false;
+        QTest::newRow("malformed answer")
+            << LocalHttpServer::response(200, "OK", "var rankData = {datas:[]};") << false;
         // The bond lists never answer; the user cancels.
         QTest::newRow("cancelled") << QByteArray() << true;
     }

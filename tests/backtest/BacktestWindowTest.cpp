@@ -1,7 +1,7 @@
-#include "BacktestFixture.h"
-#include "RangeFetcher.h"
 #include "BacktestWindow.h"
+#include "BacktestFixture.h"
 #include "FormNames.h"
+#include "RangeFetcher.h"
 #include "Screening4433Window.h"
 #include "WindowTestContext.h"
 
@@ -55,8 +55,9 @@ private slots:
         QWidget* window = fixture.host.windows.constFirst();
         QCOMPARE(window->objectName(), FormName::Backtest);
         QCOMPARE(window->windowTitle(), QStringLiteral("筛选回测"));
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
-                 QStringLiteral("四四三三筛选法：两年 1/4，一年 1/4，半年 1/3，三个月 1/3，一个月 1/3；股票基金、配置基金"));
+        QCOMPARE(
+            window->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+            QStringLiteral("四四三三筛选法：两年 1/4，一年 1/4，半年 1/3，三个月 1/3，一个月 1/3；股票基金、配置基金"));
         // The rule comes from the window; only the menu's window offers a choice.
         QVERIFY(window->findChild<QComboBox*>(QStringLiteral("Combo1"))->isHidden());
         fixture.host.deleteWindows();
@@ -75,7 +76,8 @@ private slots:
         QCOMPARE(gridColumn(grid, 1), (QStringList{"基金代码", "000001", "000002"}));
         QCOMPARE(gridColumn(grid, 4), (QStringList{"一年增长率", "30.00", "20.00"}));
         QCOMPARE(gridColumn(grid, 7), (QStringList{"超额收益(%)", "6.00", "0.00"}));
-        QVERIFY2(summaryOf(window).contains(QStringLiteral("候选 11 只，入选 2 只；入选基金平均收益 7.00%，同类中位数 4.00%")),
+        QVERIFY2(summaryOf(window).contains(
+                     QStringLiteral("候选 11 只，入选 2 只；入选基金平均收益 7.00%，同类中位数 4.00%")),
                  qPrintable(summaryOf(window)));
 
         pressRow(grid, 2, Qt::RightButton);
@@ -83,8 +85,8 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         const QStringList entries = menuEntries(menu);
         menu->hide();
-        QCOMPARE(entries.mid(0, 3), (QStringList{"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金",
-                                                 "kkjiaruyigou 加入已购基金"}));
+        QCOMPARE(entries.mid(0, 3),
+                 (QStringList{"kkgaikuang 查看基金概况", "kkjiaguanzhu 加入自选基金", "kkjiaruyigou 加入已购基金"}));
         QVERIFY2(entries.constLast().endsWith(QStringLiteral("查看净值走势")), qPrintable(entries.join('|')));
     }
 

@@ -46,7 +46,11 @@ inline std::optional<double> rate(const Fund& fund, const QDate& start, const QD
 // One record of an answer: fields 0 to 24, the range's return in field 18.
 inline QString record(const Fund& fund, const std::optional<double>& rangeRate)
 {
-    QStringList fields{fund.code, fund.name, QStringLiteral("PY"), QStringLiteral("2026-12-11"), QStringLiteral("1.0000"),
+    QStringList fields{fund.code,
+                       fund.name,
+                       QStringLiteral("PY"),
+                       QStringLiteral("2026-12-11"),
+                       QStringLiteral("1.0000"),
                        QStringLiteral("1.0000")};
     for (int field = 6; field <= 15; ++field)
         fields.append(QStringLiteral("0.00"));
