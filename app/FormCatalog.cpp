@@ -47,8 +47,7 @@ FormCatalog quillmereForms()
         {FormName::Holdings, factory<HoldingsWindow>()},
         {FormName::FundChart, fundFactory<FundChartWindow>()},
         {FormName::InvestmentPlans, factory<PlanWindow>()},
-        {FormName::Backtest, [](AppContext& context, const FundRef&) -> QWidget* {
-             return new BacktestWindow(context, std::nullopt);
-         }},
+        {FormName::Backtest,
+         [](AppContext& context, const FundRef&) -> QWidget* { return new BacktestWindow(context, std::nullopt); }},
     };
 }

@@ -8,7 +8,7 @@
 #include "Holdings.h"
 #include "HoldingsTable.h"
 #include "LedgerBook.h"
-#include "LedgerReader.h"
+#include "LedgerRead.h"
 #include "Look.h"
 #include "PurchasesWindow.h"
 #include "SaleDialog.h"
@@ -112,12 +112,9 @@ void HoldingsWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    LedgerReader reader(*db);
-    auto records = reader.read();
-    if (!records) {
-        m_context.prompt.notice(reader.errorString());
+    auto records = readLedgerOrTell(*db, m_context.prompt);
+    if (!records)
         return;
-    }
     // The histories the ledger needs are fetched in the background, each fund once per window (a fund
     // bought or planned meanwhile too), and the ledger is valued again when they are in.
     if (!m_refresh->isRunning()) {

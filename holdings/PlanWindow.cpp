@@ -5,7 +5,7 @@
 #include "HistoryRefresh.h"
 #include "Holdings.h"
 #include "LedgerBook.h"
-#include "LedgerReader.h"
+#include "LedgerRead.h"
 #include "Look.h"
 #include "PurchaseBook.h"
 #include "ValueText.h"
@@ -139,12 +139,9 @@ void PlanWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    LedgerReader reader(*db);
-    const auto records = reader.read();
-    if (!records) {
-        m_context.prompt.notice(reader.errorString());
+    const auto records = readLedgerOrTell(*db, m_context.prompt);
+    if (!records)
         return;
-    }
     if (!m_refresh->isRunning()) {
         QString error;
         const auto stale = HistoryRefresh::staleFunds(*db, *records, &error);

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "FormNames.h"
+#include "FormulaLookup.h"
 #include "FormulaStore.h"
 #include "HostedWindow.h"
 #include "Look.h"
@@ -172,24 +173,16 @@ void FormulaEditorWindow::showFormula()
     if (!db)
         return;
     FormulaStore formulas(*db);
-    FormulaWeights weights;
-    switch (formulas.find(name, weights)) {
-    case FormulaStore::Status::Done:
-        break;
-    case FormulaStore::Status::NotFound:
-        m_context.prompt.notice(QStringLiteral("筛选方案名称错误,请重新选择!"));
+    const std::optional<FormulaWeights> weights = findFormulaOrTell(formulas, name, m_context.prompt);
+    if (!weights)
         return;
-    default:
-        m_context.prompt.notice(formulas.errorString());
-        return;
-    }
     for (const PeriodRow& period : m_periods) {
-        period.weight->setText(plainNumber(weights.*period.stored));
+        period.weight->setText(plainNumber((*weights).*period.stored));
         // A weight of 0 is what marks a period as not ticked.
         period.tick->setChecked(leadingNumber(period.weight->text()) != 0.0);
     }
-    m_sharpe->setText(plainNumber(weights.xiapu));
-    m_risk->setText(plainNumber(weights.fongxian));
+    m_sharpe->setText(plainNumber(weights->xiapu));
+    m_risk->setText(plainNumber(weights->fongxian));
 }
 
 FormulaWeights FormulaEditorWindow::weightsFromBoxes() const

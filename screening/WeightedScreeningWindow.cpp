@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BacktestWindow.h"
 #include "FormNames.h"
+#include "FormulaLookup.h"
 #include "FormulaStore.h"
 #include "FundMenu.h"
 #include "GridExport.h"
@@ -153,23 +154,17 @@ void WeightedScreeningWindow::openBacktestOfFormula()
     rule.kind = BacktestRule::Kind::Weighted;
     rule.formulaName = m_formula->currentText().trimmed();
     rule.category = m_category->currentText().trimmed();
-    rule.top = int(std::clamp<qint64>(WeightedScreening::countFromText(m_count->currentText()), 1,
-                                      BacktestRule::MaximumTop));
+    rule.top =
+        int(std::clamp<qint64>(WeightedScreening::countFromText(m_count->currentText()), 1, BacktestRule::MaximumTop));
     auto db = m_context.openDatabase();
     if (!db)
         return;
     FormulaStore formulas(*db);
-    switch (formulas.find(rule.formulaName, rule.weights)) {
-    case FormulaStore::Status::Done:
-        openBacktest(m_context, rule);
+    const std::optional<FormulaWeights> weights = findFormulaOrTell(formulas, rule.formulaName, m_context.prompt);
+    if (!weights)
         return;
-    case FormulaStore::Status::NotFound:
-        m_context.prompt.notice(QStringLiteral("筛选方案名称错误,请重新选择!"));
-        return;
-    default:
-        m_context.prompt.notice(formulas.errorString());
-        return;
-    }
+    rule.weights = *weights;
+    openBacktest(m_context, rule);
 }
 
 void WeightedScreeningWindow::load()

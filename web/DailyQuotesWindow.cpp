@@ -1,6 +1,7 @@
 #include "DailyQuotesWindow.h"
 
 #include "AppContext.h"
+#include "BanbenRow.h"
 #include "BrowserPage.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
@@ -9,7 +10,6 @@
 #include "Look.h"
 #include "PageBridge.h"
 #include "PageScripts.h"
-#include "BanbenRow.h"
 #include "WatchListSuggestions.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "FundInfoWindow.h"
 
 #include "AppContext.h"
+#include "BanbenRow.h"
 #include "BrowserRules.h"
 #include "BrowserView.h"
 #include "FormNames.h"
 #include "Look.h"
-#include "BanbenRow.h"
 
 #include <QAction>
 #include <QHBoxLayout>

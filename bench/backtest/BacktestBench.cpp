@@ -10,12 +10,11 @@
 #include "RangeFetcher.h"
 #include "RangeService.h"
 #include "RangeStore.h"
+#include "RawStatement.h"
 #include "ResultGrid.h"
 #include "ServiceRequest.h"
 #include "TestDatabase.h"
 #include "WeightedScreening.h"
-
-#include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,9 +67,9 @@ struct StoredRanges {
             for (int i = 0; i < FundCount; ++i) {
                 const bool started = inception[i] <= range.start;
                 const double noise = (random.bounded(2000) - 1000) / 100.0;
-                funds.append({codeOf(i), QStringLiteral("基金%1号").arg(i), 1 + i % 3, inception[i],
-                              started ? std::optional<double>(quality[i] * years + noise * std::sqrt(years))
-                                      : std::nullopt});
+                funds.append(
+                    {codeOf(i), QStringLiteral("基金%1号").arg(i), 1 + i % 3, inception[i],
+                     started ? std::optional<double>(quality[i] * years + noise * std::sqrt(years)) : std::nullopt});
             }
             if (!store.store(range, funds, QDateTime(Latest, QTime(20, 0))))
                 qFatal("store: %s", qPrintable(store.errorString()));
@@ -115,7 +114,8 @@ void backtestSeries(benchmark::State& state)
     ResultGrid grid;
     for (auto _ : state) {
         for (qsizetype i = 0; i < plan.dates.size(); ++i) {
-            const auto outcome = backtest.runDate(rule(weighted), plan.dates.at(i), plan.holds.at(i), plan.toNext.at(i));
+            const auto outcome =
+                backtest.runDate(rule(weighted), plan.dates.at(i), plan.holds.at(i), plan.toNext.at(i));
             if (!outcome) {
                 state.SkipWithError(qPrintable(backtest.errorString()));
                 return;
@@ -128,36 +128,6 @@ void backtestSeries(benchmark::State& state)
         }
     }
     state.counters["s_per_date"] = perDate(plan);
-}
-
-void runRaw(sqlite3* db, const SqlStatement& statement, std::vector<double>* firstColumn = nullptr)
-{
-    const QByteArray sql = statement.sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        qFatal("prepare: %s", sqlite3_errmsg(db));
-    for (int i = 0; i < statement.parameters.size(); ++i) {
-        const QVariant& value = statement.parameters.at(i);
-        if (value.typeId() == QMetaType::QString) {
-            const QByteArray text = value.toString().toUtf8();
-            sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else if (value.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(raw, i + 1, value.toDouble());
-        } else {
-            sqlite3_bind_int64(raw, i + 1, value.toLongLong());
-        }
-    }
-    const int columns = sqlite3_column_count(raw);
-    int status = SQLITE_ROW;
-    while ((status = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(raw, c));
-        if (firstColumn)
-            firstColumn->push_back(sqlite3_column_double(raw, 0));
-    }
-    if (status != SQLITE_DONE)
-        qFatal("step: %s", sqlite3_errmsg(db));
-    sqlite3_finalize(raw);
 }
 
 // The statements one date of the screen runs, bare, with the returns of each measured range.
@@ -189,11 +159,10 @@ void rawDate(sqlite3* handle, bool weighted, const QDate& day, const QList<DateR
         }
     }
     for (const DateRange& range : measured) {
-        runRaw(handle,
-               {QStringLiteral("select f.code, f.leibie, r.rate from huicenb f join qujianb r on r.code=f.code "
-                               "where r.qujian=(select id from qujiangengxin where sd=? and ed=?) "
-                               "and r.rate is not null"),
-                {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}});
+        runRaw(handle, {QStringLiteral("select f.code, f.leibie, r.rate from huicenb f join qujianb r on r.code=f.code "
+                                       "where r.qujian=(select id from qujiangengxin where sd=? and ed=?) "
+                                       "and r.rate is not null"),
+                        {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}});
     }
 }
 

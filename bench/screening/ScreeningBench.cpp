@@ -4,6 +4,7 @@
 // screenings' own cache setting.
 
 #include "AppContext.h"
+#include "RawStatement.h"
 #include "RecordingDesktop.h"
 #include "Rule4433.h"
 #include "Screening4433Window.h"
@@ -13,8 +14,6 @@
 #include "ValueText.h"
 #include "WeightedScreening.h"
 #include "WeightedScreeningWindow.h"
-
-#include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -73,33 +72,6 @@ BenchData& data()
 }
 
 // Prepares, binds and steps through the statement, reading every value as the grids need it.
-void runRaw(sqlite3* db, const SqlStatement& statement, std::vector<double>* firstColumn = nullptr)
-{
-    const QByteArray sql = statement.sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        qFatal("prepare: %s", sqlite3_errmsg(db));
-    for (int i = 0; i < statement.parameters.size(); ++i) {
-        const QVariant& value = statement.parameters.at(i);
-        if (value.typeId() == QMetaType::Double)
-            sqlite3_bind_double(raw, i + 1, value.toDouble());
-        else
-            sqlite3_bind_int64(raw, i + 1, value.toLongLong());
-    }
-    const int columns = sqlite3_column_count(raw);
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(raw, c) == SQLITE_FLOAT)
-                benchmark::DoNotOptimize(sqlite3_column_double(raw, c));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_text(raw, c));
-        }
-        if (firstColumn)
-            firstColumn->push_back(sqlite3_column_double(raw, 0));
-    }
-    sqlite3_finalize(raw);
-}
-
 void weightedScreeningAction(benchmark::State& state)
 {
     WeightedScreeningWindow window(data().context);

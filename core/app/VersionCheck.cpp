@@ -96,8 +96,7 @@ std::optional<QUrl> downloadPageUrl(const QString& address)
 VersionCheck::VersionCheck(QUrl serverUrl, QString localCopyPath, QObject* parent)
     : QObject(parent), m_serverUrl(std::move(serverUrl)), m_localCopyPath(std::move(localCopyPath)),
       m_network(new QNetworkAccessManager(this))
-{
-}
+{}
 
 VersionCheck::~VersionCheck()
 {

@@ -28,8 +28,7 @@ struct PeriodSql {
 };
 
 const std::array<PeriodSql, Rule4433::PeriodCount> PeriodSqls{{
-    {"sannianrate",
-     "select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM %1 ",
+    {"sannianrate", "select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM %1 ",
      " order by sannianrate desc,rowid asc limit ", " and sannianrate >"},
     {"ernianrate", "select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM %1 ",
      " order by ernianrate desc,rowid asc limit ", " and ernianrate >"},
@@ -99,8 +98,8 @@ SqlStatement Rule4433::candidateCountStatement(Category category, ScreenedTable 
 SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 portion, ScreenedTable table)
 {
     const PeriodSql& sql = PeriodSqls[size_t(period)];
-    return {QString::fromLatin1(sql.cutOffHead).arg(screenedTableName(table)) + categoryClause(category) + QString::fromLatin1(sql.orderAndLimit) +
-                QStringLiteral("?"),
+    return {QString::fromLatin1(sql.cutOffHead).arg(screenedTableName(table)) + categoryClause(category) +
+                QString::fromLatin1(sql.orderAndLimit) + QStringLiteral("?"),
             {portion}};
 }
 

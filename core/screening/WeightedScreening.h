@@ -29,8 +29,7 @@ public:
         QString notRemembered;
     };
 
-    explicit WeightedScreening(Database& db, ScreenedTable table = ScreenedTable::Summary) : m_db(db), m_table(table)
-    {}
+    explicit WeightedScreening(Database& db, ScreenedTable table = ScreenedTable::Summary) : m_db(db), m_table(table) {}
 
     // Reads the formula, runs both queries and then remembers the formula name (even one that does not
     // exist). FormulaNotFound and Failed leave result() without rows; Failed sets errorString(). A name

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 
 constexpr int CaptionLength = 19;
 

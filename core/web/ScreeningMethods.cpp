@@ -3,8 +3,7 @@
 #include "Database.h"
 #include "ValueText.h"
 
-namespace
-{
+namespace {
 
 const QString EntrySeparator = QStringLiteral("   ");
 constexpr int PrefixWithoutSeparator = 100;

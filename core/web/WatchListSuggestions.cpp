@@ -2,8 +2,7 @@
 
 #include "Database.h"
 
-namespace
-{
+namespace {
 
 constexpr int TwipsPerFund = 150;
 constexpr int TwipsAroundFunds = 330;

@@ -8,8 +8,7 @@
 namespace {
 
 // The tables of the backtest's date ranges, which files before layout version 4 lack.
-const QString WithoutRanges =
-    QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
+const QString WithoutRanges = QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
 // The tables of the holdings ledger, which files before layout version 3 lack.
 const QString WithoutLedger =
     WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"

@@ -11,8 +11,8 @@ const QString Tail = QStringLiteral(
 
 QList<double> figuresOf(const ServiceFund& fund)
 {
-    return {fund.unitvalue, fund.zhourate,     fund.yuerate,      fund.sanyuerate, fund.liuyuerate,
-            fund.yinianrate,   fund.ernianrate, fund.sannianrate, fund.jinnianrate,    fund.zongrate};
+    return {fund.unitvalue,  fund.zhourate,   fund.yuerate,     fund.sanyuerate,  fund.liuyuerate,
+            fund.yinianrate, fund.ernianrate, fund.sannianrate, fund.jinnianrate, fund.zongrate};
 }
 
 } // namespace

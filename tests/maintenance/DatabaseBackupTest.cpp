@@ -11,8 +11,7 @@ const QString RestoreDone = QStringLiteral("数据还原成功！");
 const QString BadBackup = QStringLiteral("备份文件不是可用的基金数据库，没有还原：");
 const QString RestoreFailed = QStringLiteral("还原数据库失败：");
 // The tables of the backtest's date ranges, which backups before layout version 4 lack.
-const QString WithoutRanges =
-    QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
+const QString WithoutRanges = QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
 // The tables of the holdings ledger, which backups before layout version 3 lack.
 const QString WithoutLedger =
     WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
