@@ -194,6 +194,45 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setValue(0);
 
+    buildResults();
+
+    auto* inputs = new QGridLayout;
+    const auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, this);
+        setLabelColor(l, LabelBrown);
+        return l;
+    };
+    inputs->addWidget(label(QStringLiteral("规则：")), 0, 0);
+    auto* ruleLine = new QHBoxLayout;
+    ruleLine->addWidget(m_ruleChoice);
+    ruleLine->addWidget(m_ruleText, 1);
+    inputs->addLayout(ruleLine, 0, 1, 1, 7);
+    inputs->addWidget(m_oneDate, 1, 0);
+    inputs->addWidget(m_date, 1, 1);
+    inputs->addWidget(label(QStringLiteral("持有期：")), 1, 2);
+    inputs->addWidget(m_hold, 1, 3);
+    inputs->addWidget(label(QStringLiteral("加权筛选法选前：")), 1, 4);
+    inputs->addWidget(m_top, 1, 5);
+    inputs->addWidget(m_seriesDates, 2, 0);
+    inputs->addWidget(m_from, 2, 1);
+    inputs->addWidget(label(QStringLiteral("至")), 2, 2);
+    inputs->addWidget(m_to, 2, 3);
+    inputs->addWidget(m_spacing, 2, 4);
+    inputs->addWidget(m_start, 1, 6);
+    inputs->addWidget(m_cancel, 2, 6);
+    inputs->setColumnStretch(7, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(inputs);
+    layout->addWidget(m_pastFigures);
+    layout->addWidget(noteLabel(SurvivorNote, "Label2", this));
+    layout->addWidget(m_progress);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_results, 1);
+}
+
+void BacktestWindow::buildResults()
+{
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Label4"));
     m_summary->setWordWrap(true);
@@ -231,40 +270,6 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_results = new QStackedWidget(this);
     m_results->addWidget(m_picks);
     m_results->addWidget(seriesPage);
-
-    auto* inputs = new QGridLayout;
-    const auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        setLabelColor(l, LabelBrown);
-        return l;
-    };
-    inputs->addWidget(label(QStringLiteral("规则：")), 0, 0);
-    auto* ruleLine = new QHBoxLayout;
-    ruleLine->addWidget(m_ruleChoice);
-    ruleLine->addWidget(m_ruleText, 1);
-    inputs->addLayout(ruleLine, 0, 1, 1, 7);
-    inputs->addWidget(m_oneDate, 1, 0);
-    inputs->addWidget(m_date, 1, 1);
-    inputs->addWidget(label(QStringLiteral("持有期：")), 1, 2);
-    inputs->addWidget(m_hold, 1, 3);
-    inputs->addWidget(label(QStringLiteral("加权筛选法选前：")), 1, 4);
-    inputs->addWidget(m_top, 1, 5);
-    inputs->addWidget(m_seriesDates, 2, 0);
-    inputs->addWidget(m_from, 2, 1);
-    inputs->addWidget(label(QStringLiteral("至")), 2, 2);
-    inputs->addWidget(m_to, 2, 3);
-    inputs->addWidget(m_spacing, 2, 4);
-    inputs->addWidget(m_start, 1, 6);
-    inputs->addWidget(m_cancel, 2, 6);
-    inputs->setColumnStretch(7, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(inputs);
-    layout->addWidget(m_pastFigures);
-    layout->addWidget(noteLabel(SurvivorNote, "Label2", this));
-    layout->addWidget(m_progress);
-    layout->addWidget(m_summary);
-    layout->addWidget(m_results, 1);
 }
 
 BacktestRule BacktestWindow::currentRule() const

@@ -42,6 +42,8 @@ public:
 
 private:
     void buildControls(bool ruleChosenByUser);
+    // The summary line, the grids of one date and of a series, and the series' charts.
+    void buildResults();
     void loadMenuRules();
     BacktestRule currentRule() const;
     void ruleChanged();

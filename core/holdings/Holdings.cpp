@@ -347,12 +347,12 @@ QList<QDate> planDays(const PlanEntry& plan, const QDate& today)
     return days;
 }
 
-HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
-{
-    HoldingsView view;
-    view.dataDate = records.dataDate;
+namespace {
 
-    // Every lot, those of the purchase records first in their order, then each plan's purchases.
+// Every lot, those of the purchase records first in their order, then each plan's purchases, with its
+// shares bought.
+std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
+{
     std::vector<Lot> lots;
     lots.reserve(records.purchases.size());
     const auto historyOf = [&records](const QString& code) -> const NetValueHistory* {
@@ -406,6 +406,17 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
     }
     for (size_t i = 0; i < lots.size(); ++i)
         lots[i].order = int(i);
+    return lots;
+}
+
+} // namespace
+
+HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
+{
+    HoldingsView view;
+    view.dataDate = records.dataDate;
+
+    std::vector<Lot> lots = boughtLots(records, today);
 
     // Each fund's lots in the order bought, first in first out; its sales in date order.
     QHash<QString, FundLedger> funds;
