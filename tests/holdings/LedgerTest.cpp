@@ -68,7 +68,8 @@ private slots:
 
         records.histories.clear();
         records.historyProblems.insert(Fund, QStringLiteral("连接被拒绝"));
-        const Holding& fallback = onlyLot(valueHoldings(records, QDate(2024, 3, 4)));
+        const HoldingsView withoutHistory = valueHoldings(records, QDate(2024, 3, 4));
+        const Holding& fallback = onlyLot(withoutHistory);
         QVERIFY(near(*fallback.shares, 500));
         QCOMPARE(fallback.note, QStringLiteral("没有净值历史（连接被拒绝），份额按购买记录里的净值计算"));
     }
