@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
 const QString SurvivorNote =
     QStringLiteral("排行服务只列出今天还在的基金：回测日期以后清盘、合并的基金不在其中，结果偏乐观。");
 const QString PastFiguresNote = QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
@@ -160,7 +158,7 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     const auto dateEdit = [this](const char* name, const QDate& date) {
         auto* edit = new QDateEdit(date, this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(DateFormat);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
         return edit;
     };
@@ -381,7 +379,7 @@ void BacktestWindow::showOneDate(const DateOutcome& outcome)
     const PeriodOutcome& o = outcome.outcome;
     m_summary->setText(QStringLiteral("%1，持有期 %2：候选 %3 只，入选 %4 只；入选基金平均收益 %5，同类中位数 %6，"
                                       "同类平均 %7，超额收益 %8，胜率 %9")
-                           .arg(outcome.date.toString(DateFormat), outcome.hold.text())
+                           .arg(outcome.date.toString(Qt::ISODate), outcome.hold.text())
                            .arg(outcome.candidates)
                            .arg(outcome.picks.size())
                            .arg(percent(o.pickMean), percent(o.categoryMedian), percent(o.categoryMean),
@@ -405,15 +403,15 @@ void BacktestWindow::showSeries(const BacktestResult& result)
     QStringList growthLabels;
     for (const DateOutcome& outcome : result.outcomes) {
         const PeriodOutcome& o = outcome.outcome;
-        table.rows.append({outcome.date.toString(DateFormat), outcome.picks.size(), figure(o.pickMean),
+        table.rows.append({outcome.date.toString(Qt::ISODate), outcome.picks.size(), figure(o.pickMean),
                            figure(o.categoryMedian), figure(o.excess), figure(o.hitRate)});
-        labels.append(outcome.date.toString(DateFormat));
+        labels.append(outcome.date.toString(Qt::ISODate));
         excess->append(o.excess.value_or(0.0));
         if (!growing)
             continue;
         picksGrowth->append(growthLabels.size(), picks);
         medianGrowth->append(growthLabels.size(), median);
-        growthLabels.append(outcome.date.toString(DateFormat));
+        growthLabels.append(outcome.date.toString(Qt::ISODate));
         if (!outcome.toNextDate) {
             growing = false;
             continue;
@@ -428,7 +426,7 @@ void BacktestWindow::showSeries(const BacktestResult& result)
     if (growing && !result.outcomes.isEmpty()) {
         picksGrowth->append(growthLabels.size(), picks);
         medianGrowth->append(growthLabels.size(), median);
-        growthLabels.append(result.outcomes.constLast().nextDate.toString(DateFormat));
+        growthLabels.append(result.outcomes.constLast().nextDate.toString(Qt::ISODate));
     }
     fillResultGrid(m_dates, table);
     m_results->setCurrentIndex(1);
@@ -470,6 +468,6 @@ void BacktestWindow::showSeries(const BacktestResult& result)
                                       "最差 %5，最好 %6。%7 个日期的持有期超出最新数据，未计入。")
                            .arg(result.outcomes.size())
                            .arg(percent(s.meanExcess), percent(s.positiveShare), percent(s.meanHitRate),
-                                s.worstDate.toString(DateFormat), s.bestDate.toString(DateFormat))
+                                s.worstDate.toString(Qt::ISODate), s.bestDate.toString(Qt::ISODate))
                            .arg(s.leftOut));
 }

@@ -7,6 +7,7 @@
 #include "AsOfTable.h"
 #include "Backtest.h"
 #include "LocalHttpServer.h"
+#include "PeakMemory.h"
 #include "RangeFetcher.h"
 #include "RangeService.h"
 #include "RangeStore.h"
@@ -23,8 +24,6 @@
 #include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -229,9 +228,7 @@ void fetchOneDate(benchmark::State& state)
             return;
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "FundHistoryStore.h"
 #include "Holdings.h"
+#include "PeakMemory.h"
 #include "ProfitCalculator.h"
 #include "Rule4433.h"
 #include "TestDatabase.h"
@@ -20,8 +21,6 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <map>
@@ -112,9 +111,7 @@ TestDatabase& benchDatabase()
 
 void reportPeakMemory(benchmark::State& state)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_kb"] = double(usage.ru_maxrss);
+    state.counters["peak_rss_kb"] = peakMegabytes() * 1024.0;
 }
 
 void ledgerView(benchmark::State& state)

@@ -4,12 +4,6 @@
 #include "DateRange.h"
 #include "ScreenedTable.h"
 
-namespace {
-
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-} // namespace
-
 SqlStatement AsOfTable::fillStatement(const QDate& day)
 {
     // Each rate column comes from the range bound to the parameter of its place (?1 to ?8, as asOfRanges()
@@ -24,8 +18,8 @@ SqlStatement AsOfTable::fillStatement(const QDate& day)
     }
     QVariantList parameters;
     for (const DateRange& range : asOfRanges(day))
-        parameters.append(range.start.toString(DateFormat));
-    parameters.append(day.toString(DateFormat));
+        parameters.append(range.start.toString(Qt::ISODate));
+    parameters.append(day.toString(Qt::ISODate));
     // Ordered by code, so that funds of equal score keep one order from date to date.
     return {QStringLiteral("insert into %1 (code, name, unitvalue, zongrate, fongxian, xiapu, leibie, fengbi%2) "
                            "select f.code, f.name, 0, 0, 0, 0, f.leibie, 2%3 from qujianjijin f "

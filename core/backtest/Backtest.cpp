@@ -15,13 +15,6 @@
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-// The rate columns in Rule4433::Period order.
-const std::array<const char*, Rule4433::PeriodCount> PeriodColumns{
-    "sannianrate", "ernianrate", "yinianrate", "liuyuerate", "sanyuerate", "yuerate", "zhourate",
-};
-
 std::optional<double> mean(const std::vector<double>& values)
 {
     if (values.empty())
@@ -68,27 +61,27 @@ QString BacktestRule::text() const
 QList<QString> BacktestRule::usedColumns() const
 {
     QList<QString> columns;
-    for (const QString& column : asOfColumns()) {
-        if (kind == Kind::Weighted) {
-            const std::array<std::pair<const char*, double>, 7> weighed{{
-                {"zhourate", weights.zhourate},
-                {"yuerate", weights.yuerate},
-                {"sanyuerate", weights.sanyuerate},
-                {"liuyuerate", weights.liuyuerate},
-                {"yinianrate", weights.yinianrate},
-                {"ernianrate", weights.ernianrate},
-                {"sannianrate", weights.sannianrate},
-            }};
-            for (const auto& [name, weight] : weighed) {
-                if (column == QLatin1String(name) && weight != 0.0)
-                    columns.append(column);
-            }
-        } else {
-            for (int p = 0; p < Rule4433::PeriodCount; ++p) {
-                if (choices.periods[p].ticked && column == QLatin1String(PeriodColumns[p]))
-                    columns.append(column);
-            }
+    if (kind == Kind::Weighted) {
+        // Shortest period first, as asOfColumns() orders them.
+        const std::array<std::pair<const char*, double>, 7> weighed{{
+            {"zhourate", weights.zhourate},
+            {"yuerate", weights.yuerate},
+            {"sanyuerate", weights.sanyuerate},
+            {"liuyuerate", weights.liuyuerate},
+            {"yinianrate", weights.yinianrate},
+            {"ernianrate", weights.ernianrate},
+            {"sannianrate", weights.sannianrate},
+        }};
+        for (const auto& [column, weight] : weighed) {
+            if (weight != 0.0)
+                columns.append(QString::fromLatin1(column));
         }
+        return columns;
+    }
+    // Rule4433::Period runs from the longest period to the shortest.
+    for (int p = Rule4433::PeriodCount - 1; p >= 0; --p) {
+        if (choices.periods[p].ticked)
+            columns.append(Rule4433::rateColumn(Rule4433::Period(p)));
     }
     return columns;
 }
@@ -117,7 +110,7 @@ namespace {
 
 QString futureRefusal(const QDate& day)
 {
-    return QStringLiteral("回测日期 %1 在今天之后，还没有它的数据。").arg(day.toString(DateFormat));
+    return QStringLiteral("回测日期 %1 在今天之后，还没有它的数据。").arg(day.toString(Qt::ISODate));
 }
 
 } // namespace
@@ -131,8 +124,9 @@ BacktestPlan planOneDate(const QDate& day, HoldPeriod hold, const QDate& today, 
     }
     const DateRange range = holdingRange(day, hold, latest);
     if (range.end > latest || range.end <= day) {
-        plan.refusal = QStringLiteral("回测日期 %1 的持有期到 %2 才结束，最新数据只到 %3。")
-                           .arg(day.toString(DateFormat), range.end.toString(DateFormat), latest.toString(DateFormat));
+        plan.refusal =
+            QStringLiteral("回测日期 %1 的持有期到 %2 才结束，最新数据只到 %3。")
+                .arg(day.toString(Qt::ISODate), range.end.toString(Qt::ISODate), latest.toString(Qt::ISODate));
         return plan;
     }
     plan.dates = {day};
@@ -163,7 +157,7 @@ BacktestPlan planSeries(const QDate& from, const QDate& to, Spacing spacing, Hol
     }
     if (plan.dates.isEmpty()) {
         plan.refusal = QStringLiteral("从 %1 到 %2 没有持有期在最新数据日期 %3 之前结束的回测日期。")
-                           .arg(from.toString(DateFormat), to.toString(DateFormat), latest.toString(DateFormat));
+                           .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate), latest.toString(Qt::ISODate));
     }
     return plan;
 }
@@ -233,7 +227,7 @@ std::optional<PeriodOutcome> Backtest::measure(QList<BacktestPick>& picks, const
         QStringLiteral("select f.code, f.leibie, r.rate from %1 f join qujianb r on r.code=f.code "
                        "where r.qujian=(select id from qujiangengxin where sd=? and ed=?) and r.rate is not null")
             .arg(screenedTableName(ScreenedTable::AsOf)),
-        {range.start.toString(DateFormat), range.end.toString(DateFormat)}, [&](const RowView& row) {
+        {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}, [&](const RowView& row) {
             const double rate = row.toDouble(2);
             returns.insert(QString::fromUtf8(row.text(0)), rate);
             categories[int(row.toDouble(1))].sorted.push_back(rate);

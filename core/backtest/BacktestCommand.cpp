@@ -16,8 +16,6 @@ namespace BacktestCommand {
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
 // The --periods keys in Rule4433::Period order.
 const std::array<const char*, Rule4433::PeriodCount> PeriodKeys{"3y", "2y", "1y", "6m", "3m", "1m", "1w"};
 // The --categories keys in Rule4433::Category order.
@@ -36,7 +34,7 @@ QString percent(const std::optional<double>& value)
 
 QDate dateOf(const QString& text)
 {
-    return QDate::fromString(text, DateFormat);
+    return QDate::fromString(text, Qt::ISODate);
 }
 
 std::optional<QList<Rule4433::PeriodChoice>> periodsOf(const QString& text)
@@ -181,7 +179,7 @@ QString dateLine(const DateOutcome& outcome)
 {
     const PeriodOutcome& o = outcome.outcome;
     return QStringLiteral("%1  持有期 %2  候选 %3  入选 %4  入选均值 %5  同类中位数 %6  超额 %7  胜率 %8")
-        .arg(outcome.date.toString(DateFormat), outcome.hold.text())
+        .arg(outcome.date.toString(Qt::ISODate), outcome.hold.text())
         .arg(outcome.candidates)
         .arg(outcome.picks.size())
         .arg(percent(o.pickMean), percent(o.categoryMedian), percent(o.excess), percent(o.hitRate));
@@ -195,7 +193,7 @@ QString summaryLine(const SeriesSummary& summary, int dates)
         .arg(dates)
         .arg(summary.leftOut)
         .arg(percent(summary.meanExcess), percent(summary.positiveShare), percent(summary.meanHitRate),
-             summary.worstDate.toString(DateFormat), summary.bestDate.toString(DateFormat));
+             summary.worstDate.toString(Qt::ISODate), summary.bestDate.toString(Qt::ISODate));
 }
 
 QList<QStringList> csvRows(const QList<DateOutcome>& outcomes)
@@ -205,9 +203,9 @@ QList<QStringList> csvRows(const QList<DateOutcome>& outcomes)
                                 .split(QLatin1Char(','))};
     for (const DateOutcome& outcome : outcomes) {
         for (const BacktestPick& pick : outcome.picks) {
-            rows.append({outcome.date.toString(DateFormat), pick.code, pick.name,
+            rows.append({outcome.date.toString(Qt::ISODate), pick.code, pick.name,
                          Rule4433::categoryName(Rule4433::Category(pick.leibie)),
-                         outcome.hold.start.toString(DateFormat), outcome.hold.end.toString(DateFormat),
+                         outcome.hold.start.toString(Qt::ISODate), outcome.hold.end.toString(Qt::ISODate),
                          rate(pick.holdReturn), rate(pick.categoryMedian), rate(pick.excess), rate(pick.percentile)});
         }
     }

@@ -2,8 +2,6 @@
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
 int monthsOf(Spacing spacing)
 {
     switch (spacing) {
@@ -23,7 +21,7 @@ int monthsOf(Spacing spacing)
 
 QString DateRange::text() const
 {
-    return QStringLiteral("%1 至 %2").arg(start.toString(DateFormat), end.toString(DateFormat));
+    return QStringLiteral("%1 至 %2").arg(start.toString(Qt::ISODate), end.toString(Qt::ISODate));
 }
 
 QList<DateRange> asOfRanges(const QDate& day)

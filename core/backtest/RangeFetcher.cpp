@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 RangeFetcher::RangeFetcher(QUrl serviceBaseUrl, RangeStore& store, QObject* parent)
@@ -150,21 +149,17 @@ void RangeFetcher::drop(Request* request)
 
 void RangeFetcher::storeRange(int range)
 {
-    const QList<ServiceFundType>& types = serviceFundTypes();
-    QList<RangeFund> funds;
-    QSet<QString> listed;
-    const RangeLists& lists = m_lists.at(range);
-    for (qsizetype type = 0; type < lists.pages.size(); ++type) {
-        for (const QList<ServiceRangeFund>& page : lists.pages.at(type)) {
-            for (const ServiceRangeFund& fund : page) {
-                if (listed.contains(fund.code))
-                    continue;
-                listed.insert(fund.code);
-                funds.append({fund.code, fund.name, types.at(type).category, fund.inception, fund.rate});
-            }
-        }
+    QList<QList<ServiceRangeFund>> listsInTypeOrder;
+    for (const QList<QList<ServiceRangeFund>>& pages : std::as_const(m_lists[range].pages)) {
+        QList<ServiceRangeFund>& list = listsInTypeOrder.emplace_back();
+        for (const QList<ServiceRangeFund>& page : pages)
+            list += page;
     }
     m_lists[range].pages.clear();
+    QList<RangeFund> funds;
+    forEachFirstListed(listsInTypeOrder, [&funds](const ServiceRangeFund& fund, int category) {
+        funds.append({fund.code, fund.name, category, fund.inception, fund.rate});
+    });
     if (!m_store.store(m_ranges.at(range), funds, QDateTime::currentDateTime())) {
         const QString reason =
             QStringLiteral("不能保存 %1 的收益率：%2").arg(m_ranges.at(range).text(), m_store.errorString());

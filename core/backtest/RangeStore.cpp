@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString MomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 } // namespace
@@ -21,7 +20,7 @@ std::optional<QList<DateRange>> RangeStore::missing(const QList<DateRange>& want
             continue;
         seen.insert(range);
         const auto stored = m_db.query(QStringLiteral("select gengxin from qujiangengxin where sd=? and ed=?"),
-                                       {range.start.toString(DateFormat), range.end.toString(DateFormat)});
+                                       {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)});
         if (!stored) {
             m_error = m_db.errorString();
             return std::nullopt;
@@ -43,8 +42,8 @@ bool RangeStore::store(const DateRange& range, const QList<RangeFund>& funds, co
     m_error.clear();
     if (!m_db.transaction())
         return fail();
-    const QString start = range.start.toString(DateFormat);
-    const QString end = range.end.toString(DateFormat);
+    const QString start = range.start.toString(Qt::ISODate);
+    const QString end = range.end.toString(Qt::ISODate);
     // The range keeps its id when it is fetched again, so its old returns are found and replaced.
     bool ok = m_db.exec(QStringLiteral("update qujiangengxin set gengxin=? where sd=? and ed=?"),
                         {fetchedAt.toString(MomentFormat), start, end});
@@ -71,7 +70,7 @@ bool RangeStore::store(const DateRange& range, const QList<RangeFund>& funds, co
         const RangeFund& fund = funds.at(i);
         const QVariant rate = fund.rate ? QVariant(*fund.rate) : QVariant();
         const QVariant inception =
-            fund.inception.isValid() ? QVariant(fund.inception.toString(DateFormat)) : QVariant();
+            fund.inception.isValid() ? QVariant(fund.inception.toString(Qt::ISODate)) : QVariant();
         ok = insertRate->run({rangeId, fund.code, rate});
         if (!ok) {
             m_error = insertRate->errorString();

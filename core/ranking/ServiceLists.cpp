@@ -103,16 +103,8 @@ ServiceRangePage readServiceRangePage(const QByteArray& body, const QByteArray& 
 
 QList<FundSummaryRow> mergeServiceLists(const QList<QList<ServiceFund>>& listsInTypeOrder)
 {
-    const QList<ServiceFundType>& types = serviceFundTypes();
     QList<FundSummaryRow> rows;
-    QSet<QString> listed;
-    for (qsizetype t = 0; t < listsInTypeOrder.size() && t < types.size(); ++t) {
-        for (const ServiceFund& fund : listsInTypeOrder.at(t)) {
-            if (listed.contains(fund.code))
-                continue;
-            listed.insert(fund.code);
-            rows.append(summaryRowOf(fund, types.at(t).category));
-        }
-    }
+    forEachFirstListed(listsInTypeOrder,
+                       [&rows](const ServiceFund& fund, int category) { rows.append(summaryRowOf(fund, category)); });
     return rows;
 }

@@ -2,9 +2,11 @@
 
 #include "FundSummaryRow.h"
 #include "ServiceFund.h"
+#include "ServiceRequest.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // What one page of a type's list brought.
@@ -28,6 +30,24 @@ using ServiceRangePage = ServicePage<ServiceRangeFund>;
 ServiceListPage readServiceListPage(const QByteArray& body, const QByteArray& contentType);
 // The same for an answer over a date range asked for.
 ServiceRangePage readServiceRangePage(const QByteArray& body, const QByteArray& contentType);
+
+// Hands every fund of the lists to visit(fund, category) once, at its first place: lists in the order of
+// serviceFundTypes(), each in its own order; a fund listed again under a later type is left out there, so it
+// keeps the category of its first type.
+template <typename Fund, typename Visit>
+void forEachFirstListed(const QList<QList<Fund>>& listsInTypeOrder, Visit visit)
+{
+    const QList<ServiceFundType>& types = serviceFundTypes();
+    QSet<QString> listed;
+    for (qsizetype t = 0; t < listsInTypeOrder.size() && t < types.size(); ++t) {
+        for (const Fund& fund : listsInTypeOrder.at(t)) {
+            if (listed.contains(fund.code))
+                continue;
+            listed.insert(fund.code);
+            visit(fund, types.at(t).category);
+        }
+    }
+}
 
 // The summary rows of the open-end funds of every list, lists in the order of serviceFundTypes() and
 // each list's pages in order: a fund listed more than once is kept at its first place, with the

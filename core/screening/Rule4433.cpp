@@ -90,6 +90,11 @@ QString Rule4433::categoryName(Category category)
     return QString::fromUtf16(CategoryNames[size_t(category)]);
 }
 
+QString Rule4433::rateColumn(Period period)
+{
+    return QString::fromLatin1(PeriodSqls[size_t(period)].rateColumn);
+}
+
 SqlStatement Rule4433::candidateCountStatement(Category category, ScreenedTable table)
 {
     return {QStringLiteral("select count(*) FROM %1  ").arg(screenedTableName(table)) + categoryClause(category), {}};
@@ -105,7 +110,7 @@ SqlStatement Rule4433::cutOffStatement(Period period, Category category, qint64 
 
 SqlStatement Rule4433::rankingStatement(Period period, Category category, ScreenedTable table)
 {
-    const QString column = QString::fromLatin1(PeriodSqls[size_t(period)].rateColumn);
+    const QString column = rateColumn(period);
     return {QStringLiteral("select rowid, code, %1 FROM %2 ").arg(column, screenedTableName(table)) +
                 categoryClause(category) +
                 QStringLiteral(" order by CASE  WHEN %1=0 THEN -100    ELSE %1 END desc,rowid asc").arg(column),

@@ -73,6 +73,8 @@ public:
     // leading number of the text rounded half to even. nullopt when D does not round to at least 1.
     static std::optional<qint64> portion(qint64 candidates, const QString& denominator);
     static QString categoryClause(Category category);
+    // The summary column of the period's rate, such as "yinianrate".
+    static QString rateColumn(Period period);
     static SqlStatement candidateCountStatement(Category category, ScreenedTable table = ScreenedTable::Summary);
     static SqlStatement cutOffStatement(Period period, Category category, qint64 portion,
                                         ScreenedTable table = ScreenedTable::Summary);
