@@ -1,5 +1,6 @@
 #include "ResultModel.h"
 
+#include "TableText.h"
 #include "ValueText.h"
 
 #include <algorithm>
@@ -31,9 +32,12 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
 
     m_shownDecimals = QList<int>(columns, 2);
     QList<int> decimals(fields, 2);
+    quint64 integersRight = 0;
     for (int i = 0; i < fields; ++i) {
         decimals[i] = m_columnDecimals.value(result.columns.at(i), 2);
         m_shownDecimals[firstColumn + i] = decimals[i];
+        if (firstColumn + i < 64 && m_rightAlignedColumns.contains(result.columns.at(i)))
+            integersRight |= quint64(1) << (firstColumn + i);
     }
 
     m_rows.clear();
@@ -50,19 +54,17 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
         for (int i = 0; i < fields; ++i) {
             const QVariant& value = values.at(i);
             const int column = firstColumn + i;
+            const quint64 bit = column < 64 ? quint64(1) << column : 0;
+            row.texts[column] = shownCellText(value, decimals[i]);
             if (value.typeId() == QMetaType::Double) {
-                const double number = value.toDouble();
-                row.texts[column] = decimals[i] == 2 ? twoDecimals(number) : QString::number(number, 'f', decimals[i]);
-                row.numbers[column] = number;
+                row.numbers[column] = value.toDouble();
                 row.sources[column] = NumberSource::Real;
-                if (column < 64)
-                    row.rightAligned |= quint64(1) << column;
+                row.rightAligned |= bit;
             } else if (value.typeId() == QMetaType::LongLong) {
-                row.texts[column] = value.toString();
                 row.numbers[column] = value.toDouble();
                 row.sources[column] = NumberSource::Integer;
+                row.rightAligned |= bit & integersRight;
             } else if (!value.isNull()) {
-                row.texts[column] = value.toString();
                 row.numbers[column] = numberOf(row.texts[column]);
             }
         }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // REAL values of the result column named `column` show with `decimals` decimals at every later fill,
     // such as unit values, which are published with four.
     void setColumnDecimals(const QString& column, int decimals) { m_columnDecimals.insert(column, decimals); }
+    // The INTEGER values of the result column named `column` align right like the REAL ones at every later
+    // fill, such as a count of days among amounts.
+    void setColumnAlignedRight(const QString& column) { m_rightAlignedColumns.insert(column); }
     // The decimals the REAL values of a grid column show with (2 unless set for its result column).
     int shownDecimals(int column) const { return m_shownDecimals.value(column, 2); }
     // Empties the text of every cell; rows and columns stay.
@@ -81,5 +85,6 @@ private:
     std::vector<int> m_order;
     int m_pinnedRows = 0;
     QHash<QString, int> m_columnDecimals;
+    QSet<QString> m_rightAlignedColumns;
     QList<int> m_shownDecimals; // per grid column, from the last fill
 };

@@ -1,5 +1,8 @@
 #include "TableText.h"
 
+#include "Database.h"
+#include "ValueText.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -17,6 +20,29 @@ QString csvField(const QString& cell)
 }
 
 } // namespace
+
+QString shownCellText(const QVariant& value, int decimals)
+{
+    if (value.typeId() == QMetaType::Double)
+        return decimals == 2 ? twoDecimals(value.toDouble()) : QString::number(value.toDouble(), 'f', decimals);
+    return value.isNull() ? QString() : value.toString();
+}
+
+QList<QStringList> shownTable(const QueryResult& result, const QHash<QString, int>& decimals)
+{
+    QList<int> columnDecimals;
+    QList<QStringList> rows{QStringList{QStringLiteral("序号")} + result.columns};
+    for (const QString& column : result.columns)
+        columnDecimals.append(decimals.value(column, 2));
+    for (int r = 0; r < result.rowCount(); ++r) {
+        const QVariantList& values = result.rows.at(r);
+        QStringList texts{QString::number(r + 1)};
+        for (int i = 0; i < values.size(); ++i)
+            texts.append(shownCellText(values.at(i), columnDecimals.at(i)));
+        rows.append(texts);
+    }
+    return rows;
+}
 
 QString spreadsheetSafeText(const QString& text)
 {

@@ -1,11 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+class QueryResult;
 
 // Rows of cell texts written out for other programs.
+
+// A value of a query result as a result grid shows it: a REAL with `decimals` decimals (two as "##0.00"),
+// an INTEGER as its digits, a text as it is, a null as an empty cell.
+QString shownCellText(const QVariant& value, int decimals = 2);
+
+// The result as a result grid shows it once filled, before any sort: the header "序号" and the result's
+// column names, then per row its serial number (1, 2, ...) and its values as shownCellText gives them,
+// the REAL values of a column named in `decimals` with that many decimals. The command line writes what
+// the windows export through this.
+QList<QStringList> shownTable(const QueryResult& result, const QHash<QString, int>& decimals = {});
 
 // The cell as a spreadsheet program must read it: a text that begins with "=", "+", "-", "@", a tab or a
 // carriage return would be run as a formula (a fund name from a downloaded page could carry a link or a

@@ -1,4 +1,5 @@
 #include "ResultGrid.h"
+#include "TableText.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -84,6 +85,33 @@ private slots:
         QCOMPARE(grid.text(1, 2), text);
         QCOMPARE(grid.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(), alignment);
         QCOMPARE(grid.model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    }
+
+    // The texts the command line writes for a result are those a filled grid shows: every storage class,
+    // a column with four decimals, a null.
+    void shownTableIsWhatTheFilledGridShows()
+    {
+        const QueryResult filled = result(
+            {QStringLiteral("基金代码"), QStringLiteral("单位净值"), QStringLiteral("收益"), QStringLiteral("天数")},
+            {{QStringLiteral("000001"), 1.23456, -0.005, qlonglong(730)},
+             {QStringLiteral("=1+1"), QVariant(), 1234567.891, QVariant()}});
+        ResultGrid grid;
+        grid.resultModel()->setColumnDecimals(QStringLiteral("单位净值"), 4);
+        fillResultGrid(&grid, filled);
+        const QList<QStringList> shown = shownTable(filled, {{QStringLiteral("单位净值"), 4}});
+        QCOMPARE(shown, grid.shownRows());
+        QCOMPARE(shown.at(1), (QStringList{"1", "000001", "1.2346", "-0.01", "730"}));
+        QCOMPARE(shown.at(2), (QStringList{"2", "=1+1", "", "1234567.89", ""}));
+    }
+
+    // A column of whole numbers asked to align right does so like the REAL values; the others stay left.
+    void integerColumnAlignsRightWhenAsked()
+    {
+        ResultGrid grid;
+        grid.resultModel()->setColumnAlignedRight(QStringLiteral("天数"));
+        FillGrid(result({QStringLiteral("天数"), QStringLiteral("编号")}, {{qlonglong(730), qlonglong(3)}}), &grid);
+        QCOMPARE(grid.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignBottom));
+        QCOMPARE(grid.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
     }
 
     void fillReplacesEarlierContentAndCallerWrapperSetsSerialHeader()
