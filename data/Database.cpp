@@ -65,6 +65,9 @@ QString errorOf(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// How much of a refused statement's trailing text an error quotes.
+constexpr qsizetype LongestQuotedSql = 80;
+
 // The tables of the shipped database. A file without them is not this program's database, even when
 // SQLite opens it: an empty file opens as an empty database. Tables that later versions add to the
 // file themselves are not required here.
@@ -198,23 +201,57 @@ bool Database::openWith(const QString& path, const QString& passphrase, int flag
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(m_db);
         m_failedOnContent = code == SQLITE_NOTADB;
-        const QString reason = code == SQLITE_NOTADB ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符")
-                                                     : errorOf(m_db);
+        const QString reason =
+            code == SQLITE_NOTADB ? QStringLiteral("文件不是本程序的数据库，或数据库密钥不符") : errorOf(m_db);
         close();
         return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     }
     return true;
 }
 
-bool Database::prepareBound(const QString& sql, const QVariantList& params, sqlite3_stmt** statement)
+bool Database::compile(const QString& sql, sqlite3_stmt** statement)
 {
     *statement = nullptr;
     if (!m_db)
         return fail(QStringLiteral("数据库没有打开"));
     const QByteArray text = sql.toUtf8();
+    const char* const end = text.constData() + text.size();
+    const char* rest = nullptr;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, &rest) != SQLITE_OK)
         return fail(errorOf(m_db));
+    Statement compiled(raw);
+    // SQLite compiles only the first statement and hands back the rest; a second statement would be
+    // dropped without a word. What follows may only be blanks, semicolons and comments, which compile to
+    // no statement.
+    while (rest && rest < end) {
+        sqlite3_stmt* further = nullptr;
+        const char* next = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, rest, int(end - rest), &further, &next);
+        sqlite3_finalize(further);
+        if (rc != SQLITE_OK || further) {
+            // SQLite passes over empty statements, and so does the quote.
+            while (rest < end && (*rest == ';' || QChar::isSpace(uchar(*rest))))
+                ++rest;
+            QString trailing = QString::fromUtf8(rest, end - rest).trimmed();
+            if (trailing.size() > LongestQuotedSql)
+                trailing = trailing.left(LongestQuotedSql) + QStringLiteral("…");
+            return fail(QStringLiteral("一次只能执行一条语句，后面还有：%1").arg(trailing));
+        }
+        if (next == rest)
+            break;
+        rest = next;
+    }
+    *statement = compiled.release();
+    return true;
+}
+
+bool Database::prepareBound(const QString& sql, const QVariantList& params, sqlite3_stmt** statement)
+{
+    *statement = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    if (!compile(sql, &raw))
+        return false;
     Statement compiled(raw);
     if (!compiled) // only blanks or a comment
         return true;
@@ -296,15 +333,11 @@ bool Database::exec(const QString& sql, const QVariantList& params)
 
 std::optional<PreparedStatement> Database::prepare(const QString& sql)
 {
-    if (!m_db) {
-        fail(QStringLiteral("数据库没有打开"));
-        return std::nullopt;
-    }
-    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
-        fail(raw ? errorOf(m_db) : QStringLiteral("语句是空的"));
-        sqlite3_finalize(raw);
+    if (!compile(sql, &raw))
+        return std::nullopt;
+    if (!raw) {
+        fail(QStringLiteral("语句是空的"));
         return std::nullopt;
     }
     return PreparedStatement(raw);

@@ -107,6 +107,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     void close();
 
+    // query, forEachRow, exec and prepare take one statement: text after it other than blanks, semicolons
+    // and comments (a second statement) is refused, nothing runs and errorString() quotes that text.
+    // Several statements go through execScript.
+
     // Runs one statement. Returns nullopt and sets errorString() when it fails.
     std::optional<QueryResult> query(const QString& sql, const QVariantList& params = {});
     // Runs one statement and hands each row to `visit` as it is stepped. Returns false and sets
@@ -136,6 +140,9 @@ public:
     static QString cipherVersion();
 
 private:
+    // Compiles the one statement of `sql` into *statement, which the caller finalizes; null for only
+    // blanks and comments. Returns false and sets errorString() when it fails or a second statement follows.
+    bool compile(const QString& sql, sqlite3_stmt** statement);
     // Compiles the statement and binds its values into *statement, which the caller finalizes; null for a
     // statement of only blanks and comments. Returns false and sets errorString() when it fails.
     bool prepareBound(const QString& sql, const QVariantList& params, sqlite3_stmt** statement);

@@ -189,6 +189,41 @@ private slots:
         QVERIFY(!db.exec(QStringLiteral("select ?"), {}));
     }
 
+    // Only the first statement of a text is compiled: a second one is refused, not dropped, and the first
+    // does not run either.
+    void aSecondStatementIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("trailing"); // empty: the statement runs
+        const QString insert = QStringLiteral("insert into guanzhub (code, name) values ('000001', '甲')");
+        QTest::newRow("one statement") << insert << QString();
+        QTest::newRow("final semicolon") << insert + QStringLiteral(";") << QString();
+        QTest::newRow("blanks and semicolons") << insert + QStringLiteral(" ;\n ;  ") << QString();
+        QTest::newRow("comment after") << insert + QStringLiteral("; -- 甲") << QString();
+        QTest::newRow("second statement")
+            << insert + QStringLiteral("; delete from banben") << QStringLiteral("delete from banben");
+        QTest::newRow("second statement after an empty one")
+            << insert + QStringLiteral(";; delete from banben ;") << QStringLiteral("delete from banben ;");
+        QTest::newRow("text that is no statement") << insert + QStringLiteral("; 甲乙") << QStringLiteral("甲乙");
+        QTest::newRow("empty statement first") << QStringLiteral("; ") + insert << QString();
+    }
+    void aSecondStatementIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, trailing);
+        TestDatabase fixture;
+        Database db = fixture.open();
+        QVERIFY(db.exec(QStringLiteral("delete from guanzhub")));
+        const bool ran = db.exec(sql);
+        QCOMPARE(ran, trailing.isEmpty());
+        if (!ran)
+            QCOMPARE(db.errorString(), QStringLiteral("一次只能执行一条语句，后面还有：%1").arg(trailing));
+        QCOMPARE(fixture.query(QStringLiteral("select count(*) from guanzhub")).value(0, 0).toInt(), ran ? 1 : 0);
+        QCOMPARE(fixture.query(QStringLiteral("select count(*) from banben")).value(0, 0).toInt(), 1);
+        // A statement prepared for repeated runs is held to the same rule.
+        QCOMPARE(db.prepare(sql).has_value(), ran);
+    }
+
     void unscramblerSwapsPairs_data()
     {
         QTest::addColumn<QString>("input");
