@@ -24,28 +24,35 @@ struct PeriodSql {
     const char* rateColumn;
     const char* cutOffHead; // followed by the category clause
     const char* orderAndLimit;
-    const char* filter; // followed by the cut-off
 };
 
 const std::array<PeriodSql, Rule4433::PeriodCount> PeriodSqls{{
     {"sannianrate", "select  CASE  WHEN sannianrate=0 THEN -100    ELSE sannianrate END as sannianrate FROM %1 ",
-     " order by sannianrate desc,rowid asc limit ", " and sannianrate >"},
+     " order by sannianrate desc,rowid asc limit "},
     {"ernianrate", "select  CASE  WHEN ernianrate=0 THEN -100    ELSE ernianrate END as ernianrate FROM %1 ",
-     " order by ernianrate desc,rowid asc limit ", " and ernianrate >"},
+     " order by ernianrate desc,rowid asc limit "},
     {"yinianrate", "select  CASE  WHEN yinianrate=0 THEN -100    ELSE yinianrate END as yinianrate FROM %1  ",
-     " order by yinianrate desc,rowid asc limit ", " and yinianrate >"},
+     " order by yinianrate desc,rowid asc limit "},
     {"liuyuerate", "select  CASE  WHEN liuyuerate=0 THEN -100    ELSE liuyuerate END as liuyuerate FROM %1 ",
-     " order by liuyuerate desc,rowid asc limit ", " and liuyuerate >"},
+     " order by liuyuerate desc,rowid asc limit "},
     {"sanyuerate", "select  CASE  WHEN sanyuerate=0 THEN -100    ELSE sanyuerate END as sanyuerate FROM %1 ",
-     " order by sanyuerate desc,rowid asc limit ", " and sanyuerate >"},
+     " order by sanyuerate desc,rowid asc limit "},
     {"yuerate", "select  CASE  WHEN yuerate=0 THEN -100    ELSE yuerate END as yuerate FROM %1 ",
-     " order by yuerate desc,rowid asc limit ", " and yuerate >"},
+     " order by yuerate desc,rowid asc limit "},
     {"zhourate", "select  CASE  WHEN zhourate=0 THEN -100    ELSE zhourate END as zhourate FROM %1 ",
-     " order by zhourate desc,rowid asc limit ", " and zhourate >"},
+     " order by zhourate desc,rowid asc limit "},
 }};
 
 // The cut-off of a fund without a figure: below every published rate.
 constexpr double NoFigure = -100.0;
+
+// The value a fund is ranked by in a period: its rate, or NoFigure when it has none (stored as 0). The
+// cut-off is compared with this same value, so a fund without the figure never passes a period, even when
+// the cut-off is negative; when the cut-off is NoFigure itself, just the funds without the figure fail.
+QString rankedRate(const QString& column)
+{
+    return QStringLiteral("CASE  WHEN %1=0 THEN -100    ELSE %1 END").arg(column);
+}
 
 } // namespace
 
@@ -112,8 +119,7 @@ SqlStatement Rule4433::rankingStatement(Period period, Category category, Screen
 {
     const QString column = rateColumn(period);
     return {QStringLiteral("select rowid, code, %1 FROM %2 ").arg(column, screenedTableName(table)) +
-                categoryClause(category) +
-                QStringLiteral(" order by CASE  WHEN %1=0 THEN -100    ELSE %1 END desc,rowid asc").arg(column),
+                categoryClause(category) + QStringLiteral(" order by %1 desc,rowid asc").arg(rankedRate(column)),
             {}};
 }
 
@@ -153,7 +159,7 @@ SqlStatement Rule4433::resultStatement(Category category, const std::array<std::
                     categoryClause(category);
     for (int p = 0; p < PeriodCount; ++p) {
         if (cutOffs[p]) {
-            statement.sql += QString::fromLatin1(PeriodSqls[p].filter) + QStringLiteral("?");
+            statement.sql += QStringLiteral(" and %1 >?").arg(rankedRate(rateColumn(Period(p))));
             statement.parameters.append(*cutOffs[p]);
         }
     }

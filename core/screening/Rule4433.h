@@ -86,7 +86,8 @@ public:
     // The category a fund of the summary is ranked in: its own kind among the open-end funds, every
     // closed-end fund together. nullopt for a fund without a known kind (added by hand, not yet downloaded).
     static std::optional<Category> categoryOf(const QVariant& fengbi, const QVariant& leibie);
-    // The funds of the category whose rate is strictly above the cut-off of every period given one.
+    // The funds of the category whose ranked rate (a missing figure counts as -100, as in the ranking) is
+    // strictly above the cut-off of every period given one.
     static SqlStatement resultStatement(Category category,
                                         const std::array<std::optional<double>, PeriodCount>& cutOffs,
                                         ScreenedTable table = ScreenedTable::Summary);

@@ -131,10 +131,15 @@ void Rule4433Test::cutOff_data()
         << QList<double>{50, 40, 40, 30} << QStringLiteral("2") << Outcome::Found << QStringList{"F1"};
     QTest::newRow("no figure sorts last")
         << QList<double>{0, 50, 40, 30} << QStringLiteral("2") << Outcome::Found << QStringList{"F2"};
-    QTest::newRow("cut-off -100 lets every fund pass")
-        << QList<double>{50, 0, 0, 0} << QStringLiteral("2") << Outcome::Found << QStringList{"F1", "F2", "F3", "F4"};
-    QTest::newRow("negative cut-off passes funds without figure")
-        << QList<double>{-5, -10, 0, -20} << QStringLiteral("2") << Outcome::Found << QStringList{"F1", "F3"};
+    // A fund without the figure ranks last and never passes the period, whatever the cut-off.
+    QTest::newRow("cut-off -100 filters out just the funds without figure")
+        << QList<double>{50, 0, 0, 0} << QStringLiteral("2") << Outcome::Found << QStringList{"F1"};
+    QTest::newRow("cut-off -100 keeps every fund with a figure")
+        << QList<double>{50, -99.5, 0, 0, 0, 0} << QStringLiteral("2") << Outcome::Found << QStringList{"F1", "F2"};
+    QTest::newRow("negative cut-off, fund without figure fails")
+        << QList<double>{-5, -10, 0, -20} << QStringLiteral("2") << Outcome::Found << QStringList{"F1"};
+    QTest::newRow("only funds without figure left")
+        << QList<double>{0, 0, 0, 0} << QStringLiteral("2") << Outcome::NoFund << QStringList{};
     QTest::newRow("2.5 rounds to 2") << QList<double>{50, 40, 30, 20} << QStringLiteral("2.5") << Outcome::Found
                                      << QStringList{"F1"};
     QTest::newRow("3.5 rounds to 4") << QList<double>{120, 110, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10}
