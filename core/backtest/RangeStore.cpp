@@ -55,6 +55,9 @@ bool RangeStore::store(const DateRange& range, const QList<RangeFund>& funds, co
     if (ok) {
         id = m_db.query(QStringLiteral("select id from qujiangengxin where sd=? and ed=?"), {start, end});
         ok = id && !id->isEmpty();
+        // The look-up itself succeeded, so the connection holds no error that would say why.
+        if (id && id->isEmpty())
+            m_error = QStringLiteral("写入区间 %1 后找不到它的记录。").arg(range.text());
     }
     const QVariant rangeId = ok ? id->value(0, 0) : QVariant();
     ok = ok && m_db.exec(QStringLiteral("delete from qujianb where qujian=?"), {rangeId});

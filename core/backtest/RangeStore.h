@@ -34,7 +34,7 @@ public:
     std::optional<QList<DateRange>> missing(const QList<DateRange>& wanted, const QDateTime& summaryStamp);
 
     // Replaces the range's returns with these, and the funds' names, categories and inception dates, in
-    // one transaction.
+    // one transaction. Returns false, stores nothing and sets errorString() when that failed.
     bool store(const DateRange& range, const QList<RangeFund>& funds, const QDateTime& fetchedAt);
 
     QString errorString() const { return m_error; }

@@ -175,6 +175,22 @@ private slots:
             QCOMPARE(database.query(QStringLiteral("select count(*) from ") + table).value(0, 0).toInt(), 0);
     }
 
+    // A range whose record is gone once written (here a trigger removes it) is not stored, and the error
+    // says why instead of being empty.
+    void storeThatLosesTheRangeSaysWhy()
+    {
+        TestDatabase database;
+        QVERIFY(database.exec(QStringLiteral("create trigger lose after insert on qujiangengxin begin "
+                                             "delete from qujiangengxin where id=new.id; end")));
+        Database db = database.open();
+        RangeStore store(db);
+        const DateRange range{QDate(2025, 1, 5), QDate(2025, 12, 31)};
+        QVERIFY(!store.store(range, {{QStringLiteral("000001"), QStringLiteral("甲"), 1, QDate(2020, 1, 2), 3.5}},
+                             QDateTime(QDate(2026, 1, 5), QTime(20, 0))));
+        QCOMPARE(store.errorString(), QStringLiteral("写入区间 2025-01-05 至 2025-12-31 后找不到它的记录。"));
+        QCOMPARE(database.query(QStringLiteral("select count(*) from qujianb")).value(0, 0).toInt(), 0);
+    }
+
     // A range fetched before its end had passed is fetched again once the summary is newer.
     void rangesEndingOnTheLatestDayAreFetchedAgain_data()
     {
