@@ -12,6 +12,10 @@ constexpr qsizetype RequiredFields = 16;
 constexpr qsizetype DateField = 3;
 constexpr qsizetype InceptionField = 16;
 constexpr qsizetype RangeField = 18;
+// A return over a range below -100 % lost more than everything, and one above 100,000 % is no fund's:
+// either is a record gone wrong, not a figure to average.
+constexpr double LowestRangeReturn = -100.0;
+constexpr double HighestRangeReturn = 100000.0;
 // Real fund names stay under 40 characters; a longer one is a record gone wrong, not a name to store.
 constexpr qsizetype LongestName = 100;
 // A numeric character reference beyond this is no character.
@@ -133,9 +137,26 @@ struct ReadRecord {
     qsizetype shift = 0;
 };
 
+// Split at its commas into no more than the fields a fund can use: those up to the range's return behind a
+// name of LongestName commas. The last field keeps the rest, so a record padded with a great many empty
+// fields costs no more than a short one.
+QList<QStringView> leadingFields(QStringView record)
+{
+    constexpr qsizetype MostFields = RangeField + LongestName + 2;
+    QList<QStringView> fields;
+    qsizetype start = 0;
+    for (qsizetype comma = record.indexOf(QLatin1Char(',')); comma >= 0 && fields.size() < MostFields - 1;
+         comma = record.indexOf(QLatin1Char(','), start)) {
+        fields.append(record.sliced(start, comma - start));
+        start = comma + 1;
+    }
+    fields.append(record.sliced(start));
+    return fields;
+}
+
 std::optional<ReadRecord> readRecord(QStringView record)
 {
-    const QList<QStringView> fields = record.split(QLatin1Char(','));
+    const QList<QStringView> fields = leadingFields(record);
     if (fields.size() < RequiredFields)
         return std::nullopt;
     // The name is the one field that may hold commas; the date field behind the pinyin abbreviation
@@ -196,7 +217,7 @@ std::optional<ServiceRangeFund> readServiceRangeFund(QStringView record)
     ServiceRangeFund fund{read->fund.code, read->fund.name, {}, {}};
     if (!rangeField.isEmpty()) {
         fund.rate = figure(rangeField);
-        if (!fund.rate)
+        if (!fund.rate || !(*fund.rate >= LowestRangeReturn && *fund.rate <= HighestRangeReturn))
             return std::nullopt;
     }
     const QStringView inception = read->fields[InceptionField + read->shift];

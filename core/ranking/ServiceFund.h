@@ -45,7 +45,7 @@ struct ServiceRangeFund {
 };
 
 // As readServiceFund, and nullopt also for a record without field 18 or with one that is neither empty
-// nor a decimal number.
+// nor a decimal number from -100 to 100,000 (percent).
 std::optional<ServiceRangeFund> readServiceRangeFund(QStringView record);
 
 // The text with the character references "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" and the

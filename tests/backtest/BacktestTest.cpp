@@ -121,6 +121,38 @@ private slots:
         QCOMPARE(result.summary.leftOut, 1);
     }
 
+    // A return that no fund can have over a range (1 and 308 zeros, or -150 %) is a malformed record:
+    // skipped, counted, and never part of a category's figures.
+    void impossibleReturnsAreSkippedAndCounted()
+    {
+        Service service;
+        QList<RangeService::Fund> listed = funds();
+        listed.append(fund(QStringLiteral("000013"), {QStringLiteral("gp")}, 0, 1e308));
+        listed.append(fund(QStringLiteral("000014"), {QStringLiteral("gp")}, 0, -150));
+        service.server.setResponder(
+            [listed](const QByteArray& target) { return RangeService::answer(listed, target); });
+        const BacktestPlan plan = planOneDate(Day, HoldPeriod::OneYear, QDate(2026, 1, 6), QDate(2026, 1, 5));
+        const BacktestResult result = service.run(rule4433(), plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        // Their holding-period records only; over the as-of ranges they did not move.
+        QCOMPARE(result.malformed, 2);
+        const DateOutcome& date = result.outcomes.constFirst();
+        // Nine stock funds: the cut-off is the fourth (D, +5), so A, B and C pass.
+        QStringList codes;
+        for (const BacktestPick& pick : date.picks) {
+            codes.append(pick.code);
+            // Stock funds over the year: -2, 1, 2, 4, 6, 10, 20 as before.
+            QVERIFY(near(*pick.categoryMedian, 4.0));
+        }
+        QCOMPARE(codes, (QStringList{"000001", "000002", "000003"}));
+        QVERIFY(near(*date.outcome.pickMean, 4.0));
+        QCOMPARE(
+            service.database.query(QStringLiteral("select count(*) from qujianb where rate < -100 or rate > 100000"))
+                .value(0, 0)
+                .toInt(),
+            0);
+    }
+
     void storedRangesNeedNoNetwork()
     {
         Service service;

@@ -105,6 +105,15 @@ private slots:
         QTest::newRow("no inception date") << head + ",1,4.5" << true << QDate() << 4.5;
         QTest::newRow("return is no number") << head + "2001-12-18,1,4.5%,1.50%" << false << QDate() << 0.0;
         QTest::newRow("no field 18") << head + "2001-12-18,1" << false << QDate() << 0.0;
+        // Beyond what a fund can return over a range: a record gone wrong, not a figure.
+        QTest::newRow("all lost") << head + "2001-12-18,1,-100" << true << QDate(2001, 12, 18) << -100.0;
+        QTest::newRow("more than all lost") << head + "2001-12-18,1,-150" << false << QDate() << 0.0;
+        QTest::newRow("a thousandfold") << head + "2001-12-18,1,100000.00" << true << QDate(2001, 12, 18) << 100000.0;
+        QTest::newRow("beyond a thousandfold") << head + "2001-12-18,1,100000.01" << false << QDate() << 0.0;
+        QTest::newRow("1 and 308 zeros") << head + "2001-12-18,1,1" + QString(308, QLatin1Char('0')) << false << QDate()
+                                         << 0.0;
+        QTest::newRow("beyond a double") << head + "2001-12-18,1,1" + QString(309, QLatin1Char('0')) << false << QDate()
+                                         << 0.0;
     }
     void readsTheReturnOverARange()
     {
