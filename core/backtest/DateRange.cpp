@@ -76,7 +76,12 @@ QString holdPeriodText(HoldPeriod hold)
 
 QDate seriesDate(const QDate& first, Spacing spacing, int index)
 {
-    return first.addMonths(monthsOf(spacing) * index);
+    const QDate date = first.addMonths(monthsOf(spacing) * index);
+    // Month ends are where figures are published and compared: a series from 30 June, half a year on, is
+    // on 31 December, not 30 December.
+    if (date.isValid() && first.day() == first.daysInMonth())
+        return QDate(date.year(), date.month(), date.daysInMonth());
+    return date;
 }
 
 QList<QDate> seriesDates(const QDate& from, const QDate& to, Spacing spacing)

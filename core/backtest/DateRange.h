@@ -38,8 +38,8 @@ DateRange holdingRange(const QDate& day, HoldPeriod hold, const QDate& latest);
 // "3个月", "6个月", "1年", "至今"
 QString holdPeriodText(HoldPeriod hold);
 
-// The `index`th date of a series from `first`, counted from the first date so that a month end stays
-// one where the month has the day.
+// The `index`th date of a series from `first`, counted from the first date so that its day of the month
+// stays where the month has it; a series from a month's last day is on the last day of every month.
 QDate seriesDate(const QDate& first, Spacing spacing, int index);
 // Every date of the series from `from` up to and including `to`.
 QList<QDate> seriesDates(const QDate& from, const QDate& to, Spacing spacing);

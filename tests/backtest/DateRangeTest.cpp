@@ -53,6 +53,43 @@ private slots:
                  (QList<QDate>{{2022, 3, 31}, {2022, 9, 30}, {2023, 3, 31}}));
     }
 
+    void seriesFromAMonthEndStaysOnMonthEnds_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<QList<QDate>>("dates");
+        QTest::newRow("30 June, every half year")
+            << QDate(2020, 6, 30) << QDate(2021, 12, 31) << int(Spacing::HalfYear)
+            << QList<QDate>{{2020, 6, 30}, {2020, 12, 31}, {2021, 6, 30}, {2021, 12, 31}};
+        QTest::newRow("29 February, every month") << QDate(2024, 2, 29) << QDate(2024, 4, 30) << int(Spacing::Month)
+                                                  << QList<QDate>{{2024, 2, 29}, {2024, 3, 31}, {2024, 4, 30}};
+        QTest::newRow("28 February of a common year, every quarter")
+            << QDate(2023, 2, 28) << QDate(2023, 11, 30) << int(Spacing::Quarter)
+            << QList<QDate>{{2023, 2, 28}, {2023, 5, 31}, {2023, 8, 31}, {2023, 11, 30}};
+        QTest::newRow("30 September, every year") << QDate(2022, 9, 30) << QDate(2024, 9, 30) << int(Spacing::Year)
+                                                  << QList<QDate>{{2022, 9, 30}, {2023, 9, 30}, {2024, 9, 30}};
+        // Not a month end: the day stays the day.
+        QTest::newRow("28 February of a leap year") << QDate(2024, 2, 28) << QDate(2024, 4, 30) << int(Spacing::Month)
+                                                    << QList<QDate>{{2024, 2, 28}, {2024, 3, 28}, {2024, 4, 28}};
+        QTest::newRow("30 May") << QDate(2024, 5, 30) << QDate(2024, 7, 31) << int(Spacing::Month)
+                                << QList<QDate>{{2024, 5, 30}, {2024, 6, 30}, {2024, 7, 30}};
+    }
+    void seriesFromAMonthEndStaysOnMonthEnds()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, spacing);
+        QFETCH(QList<QDate>, dates);
+        QCOMPARE(seriesDates(from, to, Spacing(spacing)), dates);
+        // The spacing of the growth picture runs from each date to the next one.
+        const BacktestPlan plan =
+            planSeries(from, to, Spacing(spacing), HoldPeriod::ThreeMonths, QDate(2030, 1, 2), QDate(2030, 1, 1));
+        QCOMPARE(plan.dates, dates);
+        for (qsizetype i = 0; i + 1 < dates.size(); ++i)
+            QCOMPARE(plan.toNext.at(i), std::optional<DateRange>(DateRange{dates.at(i), dates.at(i + 1)}));
+    }
+
     void plansRefuseDatesWithoutData_data()
     {
         QTest::addColumn<QDate>("day");
