@@ -33,7 +33,9 @@ void ResultModel::fill(const QueryResult& result, int firstColumn)
     m_shownDecimals = QList<int>(columns, 2);
     QList<int> decimals(fields, 2);
     quint64 integersRight = 0;
+    m_shownToolTips = QList<bool>(columns, false);
     for (int i = 0; i < fields; ++i) {
+        m_shownToolTips[firstColumn + i] = m_toolTipColumns.contains(result.columns.at(i));
         decimals[i] = m_columnDecimals.value(result.columns.at(i), 2);
         m_shownDecimals[firstColumn + i] = decimals[i];
         if (firstColumn + i < 64 && m_rightAlignedColumns.contains(result.columns.at(i)))
@@ -259,6 +261,10 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::BackgroundRole:
         return row.background.isValid() ? QVariant(row.background) : QVariant();
+    case Qt::ToolTipRole:
+        if (m_shownToolTips.value(index.column()) && !row.texts.at(index.column()).isEmpty())
+            return row.texts.at(index.column());
+        return {};
     default:
         return {};
     }

@@ -30,6 +30,9 @@ public:
     // The INTEGER values of the result column named `column` align right like the REAL ones at every later
     // fill, such as a count of days among amounts.
     void setColumnAlignedRight(const QString& column) { m_rightAlignedColumns.insert(column); }
+    // The cells of the result column named `column` show their whole text as a tooltip at every later fill,
+    // for a column of long notes drawn narrower than its texts.
+    void setColumnToolTips(const QString& column) { m_toolTipColumns.insert(column); }
     // The decimals the REAL values of a grid column show with (2 unless set for its result column).
     int shownDecimals(int column) const { return m_shownDecimals.value(column, 2); }
     // Empties the text of every cell; rows and columns stay.
@@ -86,5 +89,7 @@ private:
     int m_pinnedRows = 0;
     QHash<QString, int> m_columnDecimals;
     QSet<QString> m_rightAlignedColumns;
-    QList<int> m_shownDecimals; // per grid column, from the last fill
+    QSet<QString> m_toolTipColumns;
+    QList<bool> m_shownToolTips; // per grid column, from the last fill
+    QList<int> m_shownDecimals;  // per grid column, from the last fill
 };

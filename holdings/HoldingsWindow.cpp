@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,12 +39,19 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
 
     for (ResultGrid* grid : {m_grid, m_events}) {
         grid->setSortState(&m_sortState);
-        for (const QString& column : HoldingsUnitValueColumns)
+        for (const QString& column : HoldingsFourDecimalColumns)
             grid->resultModel()->setColumnDecimals(column, 4);
     }
+    m_grid->resultModel()->setColumnAlignedRight(HoldingsDaysColumn);
+    // The notes take the room the figures leave, whole in their tooltips, so that a long note does not
+    // push the view sideways.
+    m_grid->resultModel()->setColumnToolTips(QStringLiteral("备注"));
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_events->setObjectName(QStringLiteral("MSHFlexGrid2"));
-    m_events->resultModel()->setColumnDecimals(QStringLiteral("每份"), 4);
+    m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            &HoldingsWindow::showColumnMenu);
 
     m_menu->addWindowSeparator();
     m_menu->addReopenEntry();
@@ -61,11 +70,11 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     addExportAction(m_grid, m_context.prompt);
     m_menu->serve(m_grid);
 
-    auto* removeSaleAction = new QAction(QStringLiteral("删除这笔卖出"), m_events);
-    removeSaleAction->setObjectName(QStringLiteral("shanchumaichu"));
-    markFundAction(removeSaleAction);
-    connect(removeSaleAction, &QAction::triggered, this, &HoldingsWindow::removeSale);
-    m_events->addGridAction(removeSaleAction);
+    m_removeSale = new QAction(QStringLiteral("删除这笔卖出"), m_events);
+    m_removeSale->setObjectName(QStringLiteral("shanchumaichu"));
+    markFundAction(m_removeSale);
+    connect(m_removeSale, &QAction::triggered, this, &HoldingsWindow::removeSale);
+    m_events->addGridAction(m_removeSale);
     addExportAction(m_events, m_context.prompt);
     m_menu->serve(m_events, {EventCodeColumn, EventNameColumn});
     connect(m_grid, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
@@ -152,8 +161,11 @@ void HoldingsWindow::fill(const HoldingsView& view)
     m_grid->setColumnWidthTwips(12, 1600);
     m_grid->setColumnWidthTwips(HoldingsPlanColumn, 0);
     m_grid->setColumnWidthTwips(HoldingsPlanDayColumn, 0);
-    // The sums stay below the purchases however the grid is sorted, and carry no serial number.
-    const int sumRows = int(view.funds.size()) + 1;
+    // Stretched over what the figures leave, however long a note is.
+    m_grid->setColumnWidth(HoldingsNoteColumn, twipsToPixels(2400));
+    for (const int column : std::as_const(m_hiddenColumns))
+        m_grid->setColumnHidden(column, true);
+    const int sumRows = holdingsSumRowCount(view);
     m_grid->resultModel()->setPinnedRowCount(sumRows);
     for (int row = m_grid->gridRowCount() - sumRows; row < m_grid->gridRowCount(); ++row)
         m_grid->setText(row, 0, QString());
@@ -195,8 +207,38 @@ void HoldingsWindow::historiesRefreshed(bool stored)
 void HoldingsWindow::rowPicked(const FundRef& fund)
 {
     m_reinvest->setChecked(m_reinvested.contains(fund.code));
-    const int row = m_grid->currentIndex().row() + 1;
-    m_skip->setVisible(sender() == m_grid && row > 0 && !m_grid->text(row, HoldingsPlanColumn).isEmpty());
+    const auto* grid = qobject_cast<const ResultGrid*>(sender());
+    const int row = grid ? grid->currentIndex().row() + 1 : 0;
+    // Only a plan's real purchase can be skipped, and only a sale deleted.
+    m_skip->setVisible(grid == m_grid && row > 0 && !m_grid->text(row, HoldingsPlanDayColumn).isEmpty());
+    m_removeSale->setVisible(grid == m_events && row > 0 && !m_events->text(row, EventSaleColumn).isEmpty());
+}
+
+void HoldingsWindow::showColumnMenu(const QPoint& position)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("liecaidan"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int column = 1; column < HoldingsPlanColumn; ++column) {
+        QAction* shown = menu->addAction(m_grid->text(0, column));
+        shown->setObjectName(QStringLiteral("lie%1").arg(column));
+        shown->setCheckable(true);
+        shown->setChecked(!m_grid->isColumnHidden(column));
+        connect(shown, &QAction::toggled, this, [this, column](bool show) { showColumn(column, show); });
+    }
+    menu->popup(m_grid->horizontalHeader()->mapToGlobal(position));
+}
+
+void HoldingsWindow::showColumn(int column, bool show)
+{
+    if (show) {
+        m_hiddenColumns.remove(column);
+        m_grid->setColumnHidden(column, false);
+        m_grid->setColumnWidth(column, m_grid->contentWidth(column));
+    } else {
+        m_hiddenColumns.insert(column);
+        m_grid->setColumnHidden(column, true);
+    }
 }
 
 void HoldingsWindow::openSale()
@@ -215,7 +257,9 @@ void HoldingsWindow::setReinvested(bool reinvested)
         return;
     LedgerBook book(*db);
     if (!book.setReinvested(fund.code, reinvested)) {
-        m_context.prompt.notice(book.errorString());
+        m_reinvest->setChecked(!reinvested);
+        m_context.prompt.notice(
+            QStringLiteral("不能保存 %1 的“红利再投资”选择：%2").arg(fund.code, book.errorString()));
         return;
     }
     db->close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HoldingsTable.h"
 #include "LedgerRecords.h"
 #include "ListWindow.h"
 #include "ResultGrid.h"
@@ -17,9 +18,10 @@ struct HoldingsView;
 // "持仓收益": every lot (the purchases and the regular-investment plans' purchases) followed through its
 // fund's sales, payouts and splits and valued at the fund's own latest unit value, the funds bought several
 // times summed (小计), the total (合计), and the sales, payouts and splits below ("交易记录"); gains red,
-// losses green. The held funds' histories are brought up to date in the background, as the chart window
-// does, and the view is valued again when that is done. Opened from the purchased-funds window; the sale
-// and plan windows have it show their changes.
+// losses green. The columns a holder rarely reads start hidden; the header's context menu shows or hides
+// any column. The held funds' histories are brought up to date in the background, as the chart window
+// does, and the view is valued again when that is done. Opened from the purchased-funds window; every
+// window that changes purchases, sales or plans has it show the change (WindowHost::reloadForm).
 class HoldingsWindow : public QWidget, public ListWindow
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ private:
     void removeSale();
     // Fits the fund entries of the menu to the row just picked.
     void rowPicked(const FundRef& fund);
+    // The header's menu: every column of the view, ticked when shown.
+    void showColumnMenu(const QPoint& position);
+    void showColumn(int column, bool show);
 
     AppContext& m_context;
     GridSortState m_sortState;
@@ -54,6 +59,9 @@ private:
     HistoryRefresh* m_refresh;
     QAction* m_reinvest;
     QAction* m_skip;
+    QAction* m_removeSale;
+    // The columns of the view the user does not see: at first the rarely read ones.
+    QSet<int> m_hiddenColumns{std::begin(HoldingsRarelyReadColumns), std::end(HoldingsRarelyReadColumns)};
     // The funds whose histories this window has fetched or tried to.
     QSet<QString> m_triedFunds;
     QSet<QString> m_reinvested;

@@ -285,20 +285,38 @@ std::pair<std::optional<double>, QDate> latestValue(const LedgerRecords& records
     return {value, date};
 }
 
-// The XIRR of the lots' real cash flows with what they are worth today as the last one. A lot bought
-// after today has no rate.
+// The XIRR of the lots' real cash flows with what each is worth as the last one, on the date of its unit
+// value: a value of an earlier day has earned nothing since, and counting the days up to today would
+// dilute the rate. A lot bought after that date (or after today) has no rate.
 std::optional<double> yearlyRate(const QList<const Lot*>& lots, const QDate& today)
 {
     QList<CashFlow> flows;
-    double worth = 0;
     for (const Lot* lot : lots) {
-        if (!lot->holding.purchaseDate.isValid() || lot->holding.purchaseDate > today)
+        const Holding& holding = lot->holding;
+        const QDate valued = holding.valueDate.isValid() && holding.valueDate < today ? holding.valueDate : today;
+        if (!holding.purchaseDate.isValid() || holding.purchaseDate > valued)
             return std::nullopt;
         flows.append(lot->flows);
-        worth += *lot->holding.marketValue;
+        flows.append({valued, *holding.marketValue});
     }
-    flows.append({today, worth});
     return xirr(flows);
+}
+
+// Why the rank cells of a fund's lots are empty: the summary (null when it does not list the fund) lacks
+// the fund's category or the period's figure. Empty when both ranks are known.
+QString unrankedReason(const SummaryFigures* fund)
+{
+    if (!fund)
+        return QStringLiteral("汇总数据里没有这只基金，没有排名");
+    if (!fund->hasCategory)
+        return QStringLiteral("这只基金在汇总数据里没有可排名的类别，没有排名");
+    if (!fund->oneYearRank && !fund->threeMonthRank)
+        return QStringLiteral("汇总数据里没有它的一年和三个月收益率，没有排名");
+    if (!fund->oneYearRank)
+        return QStringLiteral("汇总数据里没有它的一年收益率，没有一年排名");
+    if (!fund->threeMonthRank)
+        return QStringLiteral("汇总数据里没有它的三个月收益率，没有三个月排名");
+    return {};
 }
 
 HoldingsSum sumOf(const QList<const Lot*>& lots, const QDate& today)
@@ -387,6 +405,7 @@ std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
         if (!history || history->isEmpty()) {
             // The plan's purchases need the trading days; one row says why there are none.
             Lot lot = planLot(plan.start);
+            lot.holding.planDay = QDate();
             lot.holding.note =
                 noHistoryText(records.historyProblems.value(plan.code)) + QStringLiteral("，定投的购买算不出来");
             lots.push_back(std::move(lot));
@@ -466,6 +485,7 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
             holding.oneYearRank = fund->oneYearRank;
             holding.threeMonthRank = fund->threeMonthRank;
         }
+        holding.unrankedReason = unrankedReason(fund == records.summary.constEnd() ? nullptr : &*fund);
         std::tie(holding.unitValue, holding.valueDate) = latestValue(records, holding.code);
         if (!holding.shares || !holding.unitValue)
             continue;

@@ -13,7 +13,9 @@
 struct Holding {
     qint64 purchaseId = 0;        // the goumaib rowid; 0 for a plan's purchase
     std::optional<qint64> planId; // the plan of a "定投" purchase
-    QDate planDay;                // the plan's day of that purchase, before moving to a trading day
+    // The plan's day of that purchase, before moving to a trading day; invalid on the one row of a plan
+    // whose purchases cannot be worked out (no history), which is no purchase to skip.
+    QDate planDay;
     QString code;
     QString name;
     QDate purchaseDate; // the trading day bought at (a plan's day moves to the next one)
@@ -42,6 +44,9 @@ struct Holding {
     std::optional<CategoryRank> threeMonthRank;
     // Why the lot is valued from the purchase record, or not at all; empty when all is known.
     QString note;
+    // Why a rank is missing (the summary lacks the fund, its category or the period's figure); empty when
+    // both ranks are known.
+    QString unrankedReason;
 
     // Whether the purchase counts in the sums: it has a market value.
     bool isValued() const { return marketValue.has_value(); }
@@ -100,7 +105,8 @@ struct HoldingsView {
 // purchase record's value only when no history can be had), sales taking shares first in, first out,
 // payouts paid in cash or reinvested at the day's unit value, splits multiplying the shares; market
 // value at the fund's latest unit value after the lot's redemption fee, profit, days held, the yearly
-// rate as XIRR of the real cash flows up to today, and the fund's rank within its category.
+// rate as XIRR of the real cash flows up to the unit value's date (today when it has none or a later
+// one), and the fund's rank within its category.
 // Pure: reads nothing but its arguments.
 HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today);
 

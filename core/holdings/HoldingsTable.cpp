@@ -1,5 +1,9 @@
 #include "HoldingsTable.h"
 
+#include "TableText.h"
+
+#include <algorithm>
+
 namespace {
 
 QVariant optionalNumber(const std::optional<double>& value)
@@ -37,6 +41,35 @@ QString kindText(LedgerEvent::Kind kind)
     return QString();
 }
 
+QVariant noteText(const Holding& holding)
+{
+    QStringList parts;
+    if (!holding.note.isEmpty())
+        parts.append(holding.note);
+    if (!holding.unrankedReason.isEmpty())
+        parts.append(holding.unrankedReason);
+    return parts.isEmpty() ? QVariant() : QVariant(parts.join(QStringLiteral("；")));
+}
+
+QHash<QString, int> fourDecimals()
+{
+    QHash<QString, int> decimals;
+    for (const QString& column : HoldingsFourDecimalColumns)
+        decimals.insert(column, 4);
+    return decimals;
+}
+
+// The rows with the grid columns given left out.
+QList<QStringList> withoutColumns(QList<QStringList> rows, QList<int> hidden)
+{
+    std::sort(hidden.begin(), hidden.end(), std::greater<int>());
+    for (QStringList& row : rows) {
+        for (const int column : std::as_const(hidden))
+            row.removeAt(column);
+    }
+    return rows;
+}
+
 } // namespace
 
 QueryResult holdingsTable(const HoldingsView& view)
@@ -71,7 +104,7 @@ QueryResult holdingsTable(const HoldingsView& view)
                            optionalNumber(holding.unrealisedProfit),
                            optionalNumber(holding.buyValue),
                            holding.isPlanPurchase() ? QVariant(QStringLiteral("定投")) : QVariant(),
-                           holding.note.isEmpty() ? QVariant() : QVariant(holding.note),
+                           noteText(holding),
                            holding.planId ? QVariant(qlonglong(*holding.planId)) : QVariant(),
                            holding.isPlanPurchase() ? dateText(holding.planDay) : QVariant()});
     }
@@ -125,4 +158,19 @@ QueryResult ledgerEventsTable(const HoldingsView& view)
                            sale ? QVariant(qlonglong(event.saleId)) : QVariant()});
     }
     return table;
+}
+
+QList<QStringList> holdingsShownRows(const HoldingsView& view)
+{
+    QList<QStringList> rows = shownTable(holdingsTable(view), fourDecimals());
+    for (qsizetype row = rows.size() - holdingsSumRowCount(view); row < rows.size(); ++row)
+        rows[row][0].clear();
+    QList<int> hidden(std::begin(HoldingsRarelyReadColumns), std::end(HoldingsRarelyReadColumns));
+    hidden << HoldingsPlanColumn << HoldingsPlanDayColumn;
+    return withoutColumns(rows, hidden);
+}
+
+QList<QStringList> ledgerEventsShownRows(const HoldingsView& view)
+{
+    return withoutColumns(shownTable(ledgerEventsTable(view), fourDecimals()), {EventSaleColumn});
 }

@@ -154,7 +154,7 @@ bool LedgerReader::readSummary(LedgerRecords& records)
     };
     for (auto fund = summary.cbegin(); fund != summary.cend(); ++fund)
         records.summary.insert(fund.key(), {fund->unitValue, rankOf(*fund, Rule4433::Period::OneYear),
-                                            rankOf(*fund, Rule4433::Period::ThreeMonths)});
+                                            rankOf(*fund, Rule4433::Period::ThreeMonths), fund->category.has_value()});
     return true;
 }
 

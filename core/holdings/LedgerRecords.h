@@ -36,6 +36,8 @@ struct SummaryFigures {
     // nullopt when the fund has no category or no figure for the period.
     std::optional<CategoryRank> oneYearRank;
     std::optional<CategoryRank> threeMonthRank;
+    // Whether the fund belongs to a category the 4433 screening ranks.
+    bool hasCategory = false;
 };
 
 // A sale of a held fund (maichub).

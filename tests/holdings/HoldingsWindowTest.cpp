@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,30 +63,32 @@ class HoldingsWindowTest : public QObject
 
 private slots:
     // Columns: 1 code, 3 date, 4 amount, 6 unit value, 7 data date, 8 value, 9 profit, 10 profit %,
-    // 11 days, 12 yearly %, 13 one-year rank, 14 three-month rank.
+    // 11 days, 12 yearly %, 13 one-year rank, 14 three-month rank. The unit values are dated by the
+    // summary's download two days ago, and the yearly rates run to that day: 1.21 over 728 days is
+    // 10.03 % a year (10 % over the 730 days to today).
     void showsEveryPurchaseAndTheSums_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("dateColumn");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("gain"); // 1 red, -1 green, 0 plain
-        QTest::newRow("two years at 10 %")
+        QTest::newRow("two years at 1.21")
             << "000001" << daysAgo(730)
-            << QStringList{"1000.00", "1.2100", daysAgo(2), "1210.00", "210.00", "21.00", "730", "10.00", "2/4", "2/4"}
+            << QStringList{"1000.00", "1.2100", daysAgo(2), "1210.00", "210.00", "21.00", "730", "10.03", "2/4", "2/4"}
             << 1;
         QTest::newRow("both fees") << "000003" << daysAgo(365)
                                    << QStringList{"1000.00", "1.2000", daysAgo(2), "1176.09", "176.09",
-                                                  "17.61",   "365",    "17.61",    "",        "1/4"}
+                                                  "17.61",   "365",    "17.71",    "",        "1/4"}
                                    << 1;
         QTest::newRow("a loss") << "000002" << daysAgo(200)
                                 << QStringList{"1000.00", "1.0000", daysAgo(2), "800.00", "-200.00",
-                                               "-20.00",  "200",    "-33.45",   "1/4",    ""}
+                                               "-20.00",  "200",    "-33.72",   "1/4",    ""}
                                 << -1;
         QTest::newRow("missing from the summary")
             << "999999" << daysAgo(100) << QStringList{"500.00", "", "", "", "", "", "100", "", "", ""} << 0;
         QTest::newRow("fund bought twice")
             << "000001" << QStringLiteral("小计（2笔）")
-            << QStringList{"2000.00", "1.2100", "", "2310.00", "310.00", "15.50", "", "10.00", "", ""} << 1;
+            << QStringList{"2000.00", "1.2100", "", "2310.00", "310.00", "15.50", "", "10.04", "", ""} << 1;
         QTest::newRow("total") << "" << QStringLiteral("合计（4笔）")
                                << QStringList{"4000.00", "", "", "4286.09", "286.09", "7.15", "", "*", "", ""} << 1;
     }
@@ -175,6 +178,88 @@ private slots:
         QCOMPARE(fundMenuOfWindow->fund(), picked);
         menu->hide();
         QCOMPARE(menuEntries(menu), fundMenu.mid(0, 8));
+    }
+
+    // On a screen 1600 pixels wide the view needs no sideways scrolling: the rarely read columns start
+    // hidden, and the header's menu shows them again.
+    void fitsAWideScreenAndShowsEveryColumnOnRequest()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.fill());
+        HoldingsWindow window(fixture.context);
+        window.resize(1600 - 2 * 8, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.isFetchingHistories());
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        QStringList hidden;
+        for (int column = 1; column < grid->gridColumnCount(); ++column) {
+            if (grid->isColumnHidden(column))
+                hidden.append(grid->text(0, column));
+        }
+        QCOMPARE(hidden,
+                 (QStringList{"持有成本", "现金分红", "已实现收益", "未实现收益", "买入净值", "计划编号", "计划日期"}));
+        // A long note is cut to the room left and whole in its tooltip.
+        const int missing = rowOf(grid, QStringLiteral("999999"), daysAgo(100));
+        const QModelIndex note = grid->model()->index(missing - 1, HoldingsNoteColumn);
+        QCOMPARE(note.data(Qt::ToolTipRole).toString(), grid->text(missing, HoldingsNoteColumn));
+        QVERIFY(grid->contentWidth(HoldingsNoteColumn) > grid->columnWidth(HoldingsNoteColumn));
+
+        QHeaderView* header = grid->horizontalHeader();
+        emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2), header->height() / 2));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->objectName(), QStringLiteral("liecaidan"));
+        QCOMPARE(menu->actions().size(), 21);
+        QAction* realised = menu->findChild<QAction*>(QStringLiteral("lie17"));
+        QCOMPARE(realised->text(), QStringLiteral("已实现收益"));
+        QVERIFY(!realised->isChecked());
+        realised->trigger();
+        menu->hide();
+        QVERIFY(!grid->isColumnHidden(17));
+        QVERIFY(grid->columnWidth(17) >= grid->contentWidth(17));
+        // The choice outlives a reload; hiding works the same way.
+        window.reload();
+        QVERIFY(!grid->isColumnHidden(17));
+        emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2), header->height() / 2));
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        menu->findChild<QAction*>(QStringLiteral("lie2"))->trigger();
+        menu->hide();
+        QVERIFY(grid->isColumnHidden(2));
+    }
+
+    // Days held align right like the other numbers; an empty rank says why in the row's note.
+    void daysAlignRightAndMissingRanksAreExplained_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("noteEnd");
+        QTest::newRow("no one-year figure")
+            << "000003" << 365 << QStringLiteral("汇总数据里没有它的一年收益率，没有一年排名");
+        QTest::newRow("no three-month figure")
+            << "000002" << 200 << QStringLiteral("汇总数据里没有它的三个月收益率，没有三个月排名");
+        QTest::newRow("not in the summary") << "999999" << 100 << QStringLiteral("汇总数据里没有这只基金，没有排名");
+        QTest::newRow("no category") << "000006" << 10
+                                     << QStringLiteral("这只基金在汇总数据里没有可排名的类别，没有排名");
+        QTest::newRow("both ranks: the note tells only how the lot is valued")
+            << "000001" << 730 << QStringLiteral("没有净值历史，份额按购买记录里的净值计算");
+    }
+    void daysAlignRightAndMissingRanksAreExplained()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, daysAgo);
+        QFETCH(QString, noteEnd);
+        WindowFixture fixture;
+        QVERIFY(fixture.fill());
+        HoldingsWindow window(fixture.context);
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        const int row = rowOf(grid, code, ::daysAgo(daysAgo));
+        QVERIFY(row > 0);
+        QCOMPARE(grid->model()->index(row - 1, 11).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignBottom));
+        const QString note = grid->text(row, HoldingsNoteColumn);
+        QVERIFY2(note.endsWith(noteEnd), qPrintable(note));
     }
 
     // The export of the view opens as CSV text with the names intact, a name with a comma and quotes included.

@@ -167,16 +167,17 @@ private slots:
 
     // A monthly plan on the 15th over a hand-made history: the 15th of February is no trading day, so that
     // purchase is made on the 16th. 1000 each at 1.00, 1.25, 0.80 and 1.00 buy 1000 + 800 + 1250 + 1000
-    // = 4050 shares, worth 4050 at 1.00. The XIRR r solves
-    //   -1000 - 1000 v^(32/365) - 1000 v^(60/365) - 1000 v^(91/365) + 4050 v^(96/365) = 0, v = 1 / (1 + r),
-    // which bisection by hand gives as r = 0.094156 (9.42 % a year).
+    // = 4050 shares, worth 4050 at 1.00 on 19 April, the value's own date (today is the 20th, and a day
+    // without a value earns nothing). The XIRR r solves
+    //   -1000 - 1000 v^(32/365) - 1000 v^(60/365) - 1000 v^(91/365) + 4050 v^(95/365) = 0, v = 1 / (1 + r),
+    // which bisection by hand gives as r = 0.096145 (9.61 % a year; 9.42 % if it ran to today).
     void planBuysOnTradingDays_data()
     {
         QTest::addColumn<QList<QDate>>("skipped");
         QTest::addColumn<int>("purchases");
         QTest::addColumn<double>("shares");
         QTest::addColumn<double>("yearlyRate");
-        QTest::newRow("every month") << QList<QDate>{} << 4 << 4050.0 << 0.0941558;
+        QTest::newRow("every month") << QList<QDate>{} << 4 << 4050.0 << 0.0961453;
         // Without the purchase at 1.25: 3250 shares for 3000; the rate only has to discount the flows to 0.
         QTest::newRow("February skipped") << QList<QDate>{QDate(2024, 2, 15)} << 3 << 3250.0 << -1.0;
     }
@@ -210,7 +211,7 @@ private slots:
         if (yearlyRate >= 0)
             QVERIFY2(near(*view.total.yearlyRate, yearlyRate, 1e-6),
                      qPrintable(QString::number(*view.total.yearlyRate)));
-        double presentValue = -shares * std::pow(1 + *view.total.yearlyRate, -96 / 365.0);
+        double presentValue = -shares * std::pow(1 + *view.total.yearlyRate, -95 / 365.0);
         for (const Holding& lot : view.purchases)
             presentValue +=
                 1000 * std::pow(1 + *view.total.yearlyRate, -QDate(2024, 1, 15).daysTo(lot.purchaseDate) / 365.0);
@@ -323,6 +324,23 @@ private slots:
         QCOMPARE(view.purchases.first().note, QStringLiteral("购买日及以后没有净值，算不出份额"));
         QVERIFY(!view.purchases.first().isValued());
         QCOMPARE(view.total.purchaseCount, 1);
+    }
+
+    // A plan whose fund has no history shows one row at its start that says why; it is no purchase, so it
+    // carries no plan day to skip.
+    void aPlanWithoutHistoryShowsOneRowWithoutAPlanDay()
+    {
+        LedgerRecords records;
+        records.plans = {{4, Fund, QStringLiteral("甲"), 100, PlanFrequency::Weekly, 1, QDate(2024, 3, 4)}};
+        records.historyProblems.insert(Fund, QStringLiteral("连接被拒绝"));
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 25));
+        QCOMPARE(view.purchases.size(), 1);
+        const Holding& row = onlyLot(view);
+        QVERIFY(row.isPlanPurchase());
+        QCOMPARE(row.purchaseDate, QDate(2024, 3, 4));
+        QVERIFY(!row.planDay.isValid());
+        QVERIFY(!row.shares);
+        QCOMPARE(row.note, QStringLiteral("没有净值历史（连接被拒绝），定投的购买算不出来"));
     }
 };
 

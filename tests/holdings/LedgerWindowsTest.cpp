@@ -8,11 +8,13 @@
 #include "SaleDialog.h"
 #include "WindowTestContext.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -107,7 +109,7 @@ private slots:
         const int unknown = rowOfCode(grid, QStringLiteral("999999"));
         QVERIFY2(grid->text(unknown, 21).startsWith(QStringLiteral("没有净值历史（")),
                  qPrintable(grid->text(unknown, 21)));
-        QVERIFY(grid->text(unknown, 21).endsWith(QStringLiteral("），份额按购买记录里的净值计算")));
+        QVERIFY(grid->text(unknown, 21).contains(QStringLiteral("），份额按购买记录里的净值计算；")));
 
         auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));
         QCOMPARE(events->gridRowCount(), 2);
@@ -187,6 +189,81 @@ private slots:
         // Days 28 and 14 ago buy at the first value on or after them (2.00 from 28 days ago); today's day
         // has no trading day yet.
         QCOMPARE(planned, 2);
+    }
+
+    // "跳过这笔定投" is offered on a plan's real purchases only, not on the one row of a plan whose fund has
+    // no history (which carries the plan's start); "删除这笔卖出" on sales only, not on payouts.
+    void entriesAreOfferedOnTheRowsTheyActOn()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        {
+            Database db = fixture.holdings.database.open();
+            LedgerBook book(db);
+            const QDate start = Today.addDays(-40);
+            QVERIFY(book.addPlan({0, QStringLiteral("000001"), QStringLiteral("甲"), 100, PlanFrequency::Weekly,
+                                  start.dayOfWeek(), start}));
+            QVERIFY(book.addPlan({0, QStringLiteral("000009"), QStringLiteral("无网"), 100, PlanFrequency::Weekly,
+                                  start.dayOfWeek(), start}));
+            QVERIFY(book.addSale({0, QStringLiteral("000001"), Today.addDays(-2), 100.0, 0}));
+        }
+        HoldingsWindow window(fixture.context);
+        window.resize(1400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));
+        const auto entriesAt = [](ResultGrid* on, int row) {
+            on->scrollTo(on->model()->index(row - 1, 1));
+            QTest::mouseClick(on->viewport(), Qt::RightButton, {},
+                              on->visualRect(on->model()->index(row - 1, 1)).center());
+            QMenu* menu = nullptr;
+            if (!QTest::qWaitFor([&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+                return QStringList{QStringLiteral("no menu")};
+            const QStringList entries = menuEntries(menu);
+            menu->hide();
+            return entries;
+        };
+        const QString skip = QStringLiteral("tiaoguo 跳过这笔定投");
+        const int placeholder = rowOfCode(grid, QStringLiteral("000009"));
+        QVERIFY(placeholder > 0);
+        QCOMPARE(grid->text(placeholder, 3), dayText(40));
+        QVERIFY(!entriesAt(grid, placeholder).contains(skip));
+        int planned = -1;
+        for (int row = 1; row < grid->gridRowCount() && planned < 0; ++row) {
+            if (grid->text(row, 1) == QStringLiteral("000001") && grid->text(row, 20) == QStringLiteral("定投"))
+                planned = row;
+        }
+        QVERIFY(planned > 0);
+        QVERIFY(entriesAt(grid, planned).contains(skip));
+
+        const QString removeSale = QStringLiteral("shanchumaichu 删除这笔卖出");
+        const int payout = rowOfCode(events, QStringLiteral("现金分红"), 4);
+        const int sale = rowOfCode(events, QStringLiteral("卖出"), 4);
+        QVERIFY(payout > 0 && sale > 0);
+        QVERIFY(!entriesAt(events, payout).contains(removeSale));
+        QVERIFY(entriesAt(events, sale).contains(removeSale));
+        QVERIFY(!entriesAt(events, payout).contains(removeSale));
+    }
+
+    // A choice of "红利再投资" that cannot be stored leaves the entry as it was and says why.
+    void reinvestmentThatCannotBeSavedIsUnticked()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        QVERIFY(fixture.holdings.database.exec(QStringLiteral(
+            "create trigger jammed before insert on fenhongfangshi begin select raise(abort, '磁盘已满'); end")));
+        HoldingsWindow window(fixture.context);
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        grid->pickFund(rowOfCode(grid, QStringLiteral("000001")));
+        QAction* reinvest = window.findChild<QAction*>(QStringLiteral("hongli"));
+        QVERIFY(!reinvest->isChecked());
+        reinvest->trigger();
+        QVERIFY(!reinvest->isChecked());
+        QVERIFY2(fixture.prompt.lastText().startsWith(QStringLiteral("不能保存 000001 的“红利再投资”选择：")),
+                 qPrintable(fixture.prompt.lastText()));
+        QVERIFY(fixture.prompt.lastText().contains(QStringLiteral("磁盘已满")));
     }
 
     // "定投计划": a plan starting in the future is refused; a plan is added, listed with its purchases
