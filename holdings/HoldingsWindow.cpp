@@ -124,30 +124,22 @@ void HoldingsWindow::reload()
     auto records = readLedgerOrTell(*db, m_context.prompt);
     if (!records)
         return;
-    // The histories the ledger needs are fetched in the background, each fund once per window (a fund
-    // bought or planned meanwhile too), and the ledger is valued again when they are in.
+    const QDate today = QDate::currentDate();
+    // The histories the ledger needs are fetched in the background (a fund bought or planned meanwhile
+    // too), and the ledger is valued again when they are in.
     if (!m_refresh->isRunning()) {
         QString error;
-        const auto stale = HistoryRefresh::staleFunds(*db, *records, &error);
+        const auto stale = HistoryRefresh::staleFunds(*db, *records, today, &error);
         if (!stale) {
             m_context.prompt.notice(error);
-        } else {
-            QStringList untried;
-            for (const QString& code : *stale) {
-                if (!m_triedFunds.contains(code))
-                    untried.append(code);
-            }
-            if (!untried.isEmpty()) {
-                m_triedFunds.unite(QSet<QString>(untried.cbegin(), untried.cend()));
-                m_fetchState->setText(QStringLiteral("正在下载 %1 只基金的净值历史…").arg(untried.size()));
-                m_refresh->start(untried);
-            }
+        } else if (const QStringList started = m_refresh->startUntried(*stale); !started.isEmpty()) {
+            m_fetchState->setText(QStringLiteral("正在下载 %1 只基金的净值历史…").arg(started.size()));
         }
     }
     db->close();
     records->historyProblems = m_refresh->problems();
     m_reinvested = records->reinvested;
-    fill(valueHoldings(*records, QDate::currentDate()));
+    fill(valueHoldings(*records, today));
 }
 
 void HoldingsWindow::fill(const HoldingsView& view)

@@ -62,8 +62,6 @@ private:
     QAction* m_removeSale;
     // The columns of the view the user does not see: at first the rarely read ones.
     QSet<int> m_hiddenColumns{std::begin(HoldingsRarelyReadColumns), std::end(HoldingsRarelyReadColumns)};
-    // The funds whose histories this window has fetched or tried to.
-    QSet<QString> m_triedFunds;
     QSet<QString> m_reinvested;
 };
 

@@ -142,24 +142,24 @@ void PlanWindow::reload()
     const auto records = readLedgerOrTell(*db, m_context.prompt);
     if (!records)
         return;
+    const QDate today = QDate::currentDate();
+    // Only the planned funds' histories count the purchases made.
     if (!m_refresh->isRunning()) {
         QString error;
-        const auto stale = HistoryRefresh::staleFunds(*db, *records, &error);
-        if (!stale)
+        const auto stale = HistoryRefresh::staleFunds(*db, *records, today, &error);
+        if (!stale) {
             m_context.prompt.notice(error);
-        QStringList untried;
-        for (const PlanEntry& plan : records->plans) {
-            if (stale && stale->contains(plan.code) && !m_triedFunds.contains(plan.code) &&
-                !untried.contains(plan.code))
-                untried.append(plan.code);
-        }
-        if (!untried.isEmpty()) {
-            m_triedFunds.unite(QSet<QString>(untried.cbegin(), untried.cend()));
-            m_refresh->start(untried);
+        } else {
+            QStringList planned;
+            for (const PlanEntry& plan : records->plans) {
+                if (stale->contains(plan.code))
+                    planned.append(plan.code);
+            }
+            m_refresh->startUntried(planned);
         }
     }
     db->close();
-    const HoldingsView view = valueHoldings(*records, QDate::currentDate());
+    const HoldingsView view = valueHoldings(*records, today);
     QHash<qint64, int> purchases;
     for (const Holding& lot : view.purchases) {
         if (lot.planId && lot.shares)

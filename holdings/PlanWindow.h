@@ -2,7 +2,6 @@
 
 #include "ResultGrid.h"
 
-#include <QSet>
 #include <QWidget>
 
 struct AppContext;
@@ -49,8 +48,6 @@ private:
     QLineEdit* m_subscriptionFee;
     QLineEdit* m_redemptionFee;
     HistoryRefresh* m_refresh;
-    // The funds whose histories this window has fetched or tried to.
-    QSet<QString> m_triedFunds;
 };
 
 inline const QString PlansCaption = QStringLiteral("定投计划");
