@@ -33,6 +33,11 @@ const std::array<const char*, CurrentLayoutVersion> Steps{
     "CREATE TABLE qujiangengxin (id INTEGER PRIMARY KEY, sd TEXT, ed TEXT, gengxin TEXT, UNIQUE (sd, ed));"
     "CREATE TABLE qujianb (qujian INTEGER, code TEXT, rate REAL, PRIMARY KEY (qujian, code)) WITHOUT ROWID;"
     "CREATE TABLE qujianjijin (code TEXT PRIMARY KEY, name TEXT, leibie INTEGER, chengli TEXT);",
+    // 5: whether each day of a history was a trading day. Only the site's daily growth tells a holiday's
+    // value apart, so the histories stored before are fetched again (their fetch times are forgotten); until
+    // then only their weekend days count as closed.
+    "ALTER TABLE jingzhib ADD COLUMN jiaoyiri INTEGER;"
+    "DELETE FROM jingzhigengxin;",
 };
 
 } // namespace

@@ -1,4 +1,4 @@
--- The shipped database of Quillmere and Dravenor, at layout version 4 (PRAGMA user_version).
+-- The shipped database of Quillmere and Dravenor, at layout version 5 (PRAGMA user_version).
 -- A file of an older version (an older shipped file, a restored backup) is brought up to this layout
 -- when either program starts, by the steps of data/SchemaMigration.cpp, in one transaction; a file of a
 -- newer version is refused. Apart from those steps neither program creates, alters or drops a table of the file (the backtest
@@ -85,12 +85,15 @@ CREATE TABLE jijinleibie (
 );
 
 -- Daily net values of a fund as the fund-information site publishes them: one row per fund and day
--- (riqi yyyy-MM-dd, Beijing time), the unit value and the accumulated value (NULL when the site gives none).
+-- (riqi yyyy-MM-dd, Beijing time), the unit value and the accumulated value (NULL when the site gives none),
+-- and whether the exchanges traded that day (jiaoyiri 1, or 0 for the published value of a closed day;
+-- NULL in a history stored before it was kept, where only a weekend counts as closed).
 CREATE TABLE jingzhib (
     code       TEXT,
     riqi       TEXT,
     unitvalue  REAL,
     leijivalue REAL,
+    jiaoyiri   INTEGER,
     PRIMARY KEY (code, riqi)
 ) WITHOUT ROWID;
 
@@ -175,4 +178,4 @@ CREATE TABLE qujianjijin (
     chengli TEXT
 );
 
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;

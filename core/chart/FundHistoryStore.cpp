@@ -63,13 +63,16 @@ std::optional<NetValueHistory> FundHistoryStore::load(const QString& code)
 {
     NetValueHistory history;
     const bool read =
-        m_db.forEachRow(QStringLiteral("select riqi, unitvalue, leijivalue from jingzhib where code=? order by riqi"),
+        m_db.forEachRow(QStringLiteral("select riqi, unitvalue, leijivalue, jiaoyiri from jingzhib where code=? "
+                                       "order by riqi"),
                         {code}, [&history](const RowView& row) {
                             NetValuePoint point;
                             point.date = dayOf(row.text(0));
                             point.unitValue = row.toDouble(1);
                             if (!row.isNull(2))
                                 point.accumulatedValue = row.toDouble(2);
+                            // A day stored before the mark was kept is known to be closed only on a weekend.
+                            point.tradingDay = row.isNull(3) ? isWeekday(point.date) : row.toDouble(3) != 0;
                             history.append(point);
                         });
     if (!read || !readDayNotes(code, history)) {
@@ -123,15 +126,16 @@ bool FundHistoryStore::replace(const QString& code, const NetValueHistory& histo
         return fail();
     bool ok = m_db.exec(QStringLiteral("delete from jingzhib where code=?"), {code});
     if (ok) {
-        auto insert =
-            m_db.prepare(QStringLiteral("insert into jingzhib (code, riqi, unitvalue, leijivalue) values (?,?,?,?)"));
+        auto insert = m_db.prepare(
+            QStringLiteral("insert into jingzhib (code, riqi, unitvalue, leijivalue, jiaoyiri) values (?,?,?,?,?)"));
         ok = insert.has_value() && insert->bindText(1, code.toUtf8());
         std::array<char, 10> day{};
         for (qsizetype i = 0; ok && i < history.size(); ++i) {
             const NetValuePoint& point = history.at(i);
+            // The column's integer affinity keeps the mark as the integer 1 or 0.
             ok = insert->bindText(2, dayText(point.date, day)) && insert->bindDouble(3, point.unitValue) &&
                  (point.accumulatedValue ? insert->bindDouble(4, *point.accumulatedValue) : insert->bindNull(4)) &&
-                 insert->run();
+                 insert->bindDouble(5, point.tradingDay ? 1 : 0) && insert->run();
         }
         if (insert && !ok)
             m_error = insert->errorString();

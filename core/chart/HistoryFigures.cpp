@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -37,15 +38,25 @@ qsizetype rangeStart(const NetValueHistory& history, ChartRange range)
         return 0;
     const auto after = std::upper_bound(history.cbegin(), history.cend(), reach,
                                         [](const QDate& day, const NetValuePoint& point) { return day < point.date; });
-    return after == history.cbegin() ? 0 : (after - history.cbegin()) - 1;
+    if (after == history.cbegin())
+        return 0;
+    // A closed day's value is not where a trading day's growth starts from: the trading day before it is.
+    const auto trading = std::find_if(std::make_reverse_iterator(after), history.crend(),
+                                      [](const NetValuePoint& point) { return point.tradingDay; });
+    return (trading == history.crend() ? after - 1 : trading.base() - 1) - history.cbegin();
 }
 
 std::optional<HistoryFigures> computeFigures(const NetValueHistory& history, qsizetype first,
                                              double riskFreeRatePercent)
 {
-    if (first < 0 || history.size() - first < 2)
+    if (first < 0 || first >= history.size())
         return std::nullopt;
-    const auto span = history.mid(first);
+    NetValueHistory span;
+    span.reserve(history.size() - first);
+    std::copy_if(history.cbegin() + first, history.cend(), std::back_inserter(span),
+                 [](const NetValuePoint& point) { return point.tradingDay; });
+    if (span.size() < 2)
+        return std::nullopt;
     const bool accumulated = std::all_of(span.cbegin(), span.cend(),
                                          [](const NetValuePoint& point) { return point.accumulatedValue.has_value(); });
     const auto value = [accumulated](const NetValuePoint& point) {

@@ -14,7 +14,9 @@ inline constexpr int TradingDaysPerYear = 250;
 
 // Risk and return of a fund over a stretch of its history. The figures follow the accumulated value,
 // which adds back what the fund paid out, so that a payout does not show as a loss; where a day of the
-// stretch lacks one they follow the unit value. Fractions, not percentages.
+// stretch lacks one they follow the unit value. They are measured on trading days only: a closed day's
+// published value is no step of the daily returns (the next trading day's return runs from the trading day
+// before it), and the stretch starts and ends on trading days. Fractions, not percentages.
 struct HistoryFigures {
     QDate from; // the day the stretch is measured from
     QDate to;
@@ -36,11 +38,11 @@ struct HistoryFigures {
     std::optional<double> sharpeRatio;
 };
 
-// The index of the point a range is measured from: the last point on or before the day the range
+// The index of the point a range is measured from: the last trading day on or before the day the range
 // reaches back to (so that a month's return starts from the value a month ago), or the first point when
 // the history is shorter. -1 for an empty history.
 qsizetype rangeStart(const NetValueHistory& history, ChartRange range);
 
-// The figures over history[first..]; nullopt when fewer than two points remain.
+// The figures over the trading days of history[first..]; nullopt when fewer than two of them remain.
 std::optional<HistoryFigures> computeFigures(const NetValueHistory& history, qsizetype first,
                                              double riskFreeRatePercent);

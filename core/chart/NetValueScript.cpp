@@ -79,6 +79,7 @@ struct Scalar {
 struct UnitItem {
     Scalar moment; // "x"
     Scalar unit;   // "y"
+    Scalar growth; // "equityReturn": the day's growth in percent
     // "unitMoney" as written between its quotes, escapes left as they are; empty on most days.
     QByteArrayView note;
 };
@@ -137,6 +138,9 @@ public:
                     return false;
             } else if (key == "y") {
                 if (!readScalar(&item->unit))
+                    return false;
+            } else if (key == "equityReturn") {
+                if (!readScalar(&item->growth))
                     return false;
             } else if (key == "unitMoney" && peek() == '"') {
                 if (!readString(&item->note))
@@ -336,6 +340,43 @@ bool isMoment(const Scalar& value)
            value.number == std::floor(value.number);
 }
 
+// Whether a growth the site published (in percent) is the growth from `base` to `value`: the site rounds
+// it to 4 decimals up to 2020 and to 2 from 2021 on.
+bool isPublishedGrowth(double published, double base, double value, const QDate& day)
+{
+    const double halfStep = day.year() >= 2021 ? 0.005 : 0.00005;
+    // Above the rounding, room for the binary fractions of the values.
+    constexpr double Slack = 1e-9;
+    return std::abs((value / base - 1.0) * 100.0 - published) <= halfStep + Slack;
+}
+
+// Marks the points of closed days: every weekend point, and a weekday point whose next point's published
+// growth is measured from the trading day before it and not from it. Where the growth fits both or
+// neither (a payout, a value unchanged over the holiday, no growth given) the point stays a trading day.
+void markClosedDays(NetValueHistory& history, const QList<UnitItem>& items)
+{
+    qsizetype lastTrading = -1;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        NetValuePoint& point = history[i];
+        if (!isWeekday(point.date)) {
+            point.tradingDay = false;
+            continue;
+        }
+        if (lastTrading >= 0 && i + 1 < history.size() && items.at(i + 1).growth.kind == Scalar::Kind::Number) {
+            const NetValuePoint& next = history.at(i + 1);
+            const double published = items.at(i + 1).growth.number;
+            const bool fromPoint = isPublishedGrowth(published, point.unitValue, next.unitValue, next.date);
+            const bool fromBefore =
+                isPublishedGrowth(published, history.at(lastTrading).unitValue, next.unitValue, next.date);
+            if (fromBefore && !fromPoint) {
+                point.tradingDay = false;
+                continue;
+            }
+        }
+        lastTrading = i;
+    }
+}
+
 } // namespace
 
 NetValueScript::DayNote NetValueScript::readDayNote(const QString& text)
@@ -460,5 +501,6 @@ std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, co
         }
         history.append(point);
     }
+    markClosedDays(history, unitItems);
     return history;
 }

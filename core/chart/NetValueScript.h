@@ -12,8 +12,10 @@
 //   var Data_netWorthTrend = [{"x":1536076800000,"y":1.0,"equityReturn":0,"unitMoney":""},...];
 // (unitMoney names a payout or split of the day, such as "分红：每份派现金0.0150元"),
 //   var Data_ACWorthTrend = [[1536076800000,1.0],...];
-// with x the Beijing midnight of the day in milliseconds since 1970, y the unit value, and the pairs the
-// accumulated value of the same days (null on a day without one).
+// with x the Beijing midnight of the day in milliseconds since 1970, y the unit value, equityReturn the
+// day's growth in percent, and the pairs the accumulated value of the same days (null on a day without one).
+// The history marks the points of closed days (NetValuePoint::tradingDay): those on a weekend, and those
+// whose next day's growth is measured from the day before them.
 class NetValueScript
 {
 public:

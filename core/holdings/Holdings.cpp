@@ -21,11 +21,14 @@ std::optional<double> percentOf(double part, double whole)
     return part / whole * 100;
 }
 
-// The first day of the history on or after `date`; null when there is none.
+// The first trading day of the history on or after `date`; null when there is none. A closed day's
+// published value is no price: nothing was bought or sold at it.
 const NetValuePoint* dayOnOrAfter(const NetValueHistory& history, const QDate& date)
 {
-    const auto found = std::lower_bound(history.cbegin(), history.cend(), date,
-                                        [](const NetValuePoint& point, const QDate& day) { return point.date < day; });
+    auto found = std::lower_bound(history.cbegin(), history.cend(), date,
+                                  [](const NetValuePoint& point, const QDate& day) { return point.date < day; });
+    while (found != history.cend() && !found->tradingDay)
+        ++found;
     return found == history.cend() ? nullptr : &*found;
 }
 

@@ -1,4 +1,5 @@
 #include "FundHistoryStore.h"
+#include "NetValueScripts.h"
 #include "TestDatabase.h"
 
 #include <QTest>
@@ -51,6 +52,34 @@ private slots:
         QVERIFY(store.replace(Code, withoutNotes, QDateTime(QDate(2024, 7, 5), QTime(20, 0))));
         QCOMPARE(
             fixture.query(QStringLiteral("select count(*) from fenhongb where code=?"), {Code}).value(0, 0).toInt(), 0);
+    }
+
+    // The closed days stay marked. A history stored before the mark was kept knows only its weekends.
+    void keepsTheClosedDays_data()
+    {
+        QTest::addColumn<bool>("storedBeforeTheMark");
+        QTest::addColumn<QList<bool>>("tradingDays");
+        QTest::newRow("stored with the mark") << false << QList<bool>{true, true, false, false, true, true};
+        QTest::newRow("stored before the mark") << true << QList<bool>{true, true, false, true, true, true};
+    }
+    void keepsTheClosedDays()
+    {
+        QFETCH(bool, storedBeforeTheMark);
+        QFETCH(QList<bool>, tradingDays);
+        TestDatabase fixture;
+        Database db = fixture.open();
+        FundHistoryStore store(db);
+        QVERIFY(store.replace(Code, yearEndOnAWeekendHistory(), QDateTime(QDate(2024, 1, 3), QTime(20, 0))));
+        QCOMPARE(fixture.query(QStringLiteral("select typeof(jiaoyiri), count(*) from jingzhib group by 1")).rows,
+                 (QList<QVariantList>{{QStringLiteral("integer"), qlonglong(6)}}));
+        if (storedBeforeTheMark)
+            QVERIFY(fixture.exec(QStringLiteral("update jingzhib set jiaoyiri=NULL")));
+        const auto loaded = store.load(Code);
+        QVERIFY(loaded);
+        QList<bool> marks;
+        for (const NetValuePoint& point : *loaded)
+            marks.append(point.tradingDay);
+        QCOMPARE(marks, tradingDays);
     }
 
     void aFailedReplaceKeepsTheStoredHistory()

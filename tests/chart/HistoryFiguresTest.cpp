@@ -1,5 +1,6 @@
 #include "HistoryFigures.h"
 
+#include "NetValueScripts.h"
 #include "OptionalFigure.h"
 
 #include <QTest>
@@ -97,6 +98,84 @@ private slots:
         QCOMPARE(figures->drawdownTrough, trough);
         QVERIFY2(sameFigure(orNaN(figures->sharpeRatio), sharpe),
                  qPrintable(QString::number(orNaN(figures->sharpeRatio))));
+    }
+
+    // A closed day's point is no day of the daily returns: the figures are those of the history without it,
+    // the next trading day's return measured from the trading day before.
+    void closedDaysAreNoDailyReturn_data()
+    {
+        QTest::addColumn<NetValueHistory>("history");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const NetValueHistory yearEnd = yearEndOnAWeekendHistory();
+        QTest::newRow("Sunday and a holiday Monday") << yearEnd << QDate(2023, 12, 28) << QDate(2024, 1, 3);
+        QTest::newRow("starting on the closed days") << yearEnd.mid(2) << QDate(2024, 1, 2) << QDate(2024, 1, 3);
+        QTest::newRow("ending on the closed days") << yearEnd.first(4) << QDate(2023, 12, 28) << QDate(2023, 12, 29);
+    }
+    void closedDaysAreNoDailyReturn()
+    {
+        QFETCH(NetValueHistory, history);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        NetValueHistory tradingDays;
+        for (const NetValuePoint& point : std::as_const(history)) {
+            if (point.tradingDay)
+                tradingDays.append(point);
+        }
+        const auto figures = computeFigures(history, 0, 1.5);
+        const auto expected = computeFigures(tradingDays, 0, 1.5);
+        QVERIFY(figures && expected);
+        QCOMPARE(figures->from, from);
+        QCOMPARE(figures->to, to);
+        QCOMPARE(expected->from, from);
+        QCOMPARE(expected->to, to);
+        QVERIFY(sameFigure(figures->totalReturn, expected->totalReturn));
+        QVERIFY(sameFigure(orNaN(figures->annualisedReturn), orNaN(expected->annualisedReturn)));
+        QVERIFY(sameFigure(orNaN(figures->annualisedVolatility), orNaN(expected->annualisedVolatility)));
+        QVERIFY(sameFigure(figures->maximumDrawdown, expected->maximumDrawdown));
+        QCOMPARE(figures->drawdownPeak, expected->drawdownPeak);
+        QCOMPARE(figures->drawdownTrough, expected->drawdownTrough);
+        QVERIFY(sameFigure(orNaN(figures->sharpeRatio), orNaN(expected->sharpeRatio)));
+    }
+
+    void closedDaysGiveTheDailyReturnsOfTheTradingDays()
+    {
+        // Thursday to Friday 1.2050 to 1.2000, Friday to Tuesday 1.2000 to 1.1800, Tuesday to Wednesday
+        // 1.1800 to 1.1918: three daily returns, of which the sample deviation times sqrt(250) is the yearly
+        // volatility; the fall from Thursday's 1.2050 to Tuesday's 1.1800 is the deepest.
+        const auto figures = computeFigures(yearEndOnAWeekendHistory(), 0, 0.0);
+        QVERIFY(figures);
+        const QList<double> returns{1.2 / 1.205 - 1, 1.18 / 1.2 - 1, 1.1918 / 1.18 - 1};
+        const double mean = (returns.at(0) + returns.at(1) + returns.at(2)) / 3;
+        double squares = 0;
+        for (const double dailyReturn : returns)
+            squares += (dailyReturn - mean) * (dailyReturn - mean);
+        QVERIFY2(sameFigure(*figures->annualisedVolatility, std::sqrt(squares / 2) * std::sqrt(250.0)),
+                 qPrintable(QString::number(*figures->annualisedVolatility)));
+        QVERIFY(sameFigure(figures->totalReturn, 1.1918 / 1.205 - 1));
+        QVERIFY(sameFigure(figures->maximumDrawdown, 1 - 1.18 / 1.205));
+        QCOMPARE(figures->drawdownTrough, QDate(2024, 1, 2));
+    }
+
+    void rangeStartsOnATradingDay_data()
+    {
+        QTest::addColumn<NetValueHistory>("history");
+        QTest::addColumn<QDate>("from");
+        const NetValueHistory yearEnd = yearEndOnAWeekendHistory();
+        QTest::newRow("a month back is the holiday")
+            << yearEnd + NetValueHistory{{QDate(2024, 2, 1), 1.2, 1.2}} << QDate(2023, 12, 29);
+        QTest::newRow("a month back is the Sunday")
+            << yearEnd + NetValueHistory{{QDate(2024, 1, 31), 1.2, 1.2}} << QDate(2023, 12, 29);
+        QTest::newRow("no trading day before the closed ones")
+            << yearEnd.mid(2) + NetValueHistory{{QDate(2024, 2, 1), 1.2, 1.2}} << QDate(2024, 1, 1);
+    }
+    void rangeStartsOnATradingDay()
+    {
+        QFETCH(NetValueHistory, history);
+        QFETCH(QDate, from);
+        const qsizetype first = rangeStart(history, ChartRange::OneMonth);
+        QVERIFY(first >= 0);
+        QCOMPARE(history.at(first).date, from);
     }
 
     void needsTwoPoints()

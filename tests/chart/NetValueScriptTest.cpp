@@ -1,4 +1,5 @@
 #include "NetValueScript.h"
+#include "NetValueScripts.h"
 
 #include <QFile>
 #include <QTest>
@@ -33,6 +34,7 @@ const QByteArray TwoPairs = "[[" + Day1 + ",2.5],[" + Day2 + ",2.6]]";
 } // namespace
 
 Q_DECLARE_METATYPE(NetValueHistory)
+Q_DECLARE_METATYPE(QList<ScriptDay>)
 
 class NetValueScriptTest : public QObject
 {
@@ -96,6 +98,61 @@ private slots:
         const auto history = reader.read(script, QStringLiteral("000001"));
         QVERIFY2(history, qPrintable(reader.errorString()));
         QCOMPARE(*history, expected);
+    }
+
+    // A weekend point is a closed day; a weekday point is one when the next point's growth is measured from
+    // the trading day before it, within the growth's rounding, and not from it.
+    void marksClosedDays_data()
+    {
+        QTest::addColumn<QList<ScriptDay>>("days");
+        QTest::addColumn<QList<bool>>("tradingDays");
+        const QList<ScriptDay> yearEnd = yearEndOnAWeekend();
+        QTest::newRow("a year's end on a Sunday, a holiday Monday")
+            << yearEnd << QList<bool>{true, true, false, false, true, true};
+        QList<ScriptDay> mondayTraded = yearEnd;
+        mondayTraded[4].growth = -1.58;
+        QTest::newRow("Tuesday's growth from Monday")
+            << mondayTraded << QList<bool>{true, true, false, true, true, true};
+        QList<ScriptDay> unchanged = yearEnd;
+        unchanged[3].unitValue = 1.2000;
+        unchanged[3].growth = 0.0;
+        QTest::newRow("Monday unchanged: both fit") << unchanged << QList<bool>{true, true, false, true, true, true};
+        QList<ScriptDay> neither = yearEnd;
+        neither[4].growth = -3.0;
+        QTest::newRow("neither fits") << neither << QList<bool>{true, true, false, true, true, true};
+        // The Mid-Autumn holiday of 2019, when the site gave growths with 4 decimals.
+        const QList<ScriptDay> midAutumn{{QDate(2019, 9, 12), 1.2000, {}, 0.1},
+                                         {QDate(2019, 9, 13), 1.1990, {}, -0.0833},
+                                         {QDate(2019, 9, 16), 1.1800, {}, -1.6667}};
+        QTest::newRow("4 decimals before 2021") << midAutumn << QList<bool>{true, false, true};
+        QList<ScriptDay> roundedTooFar = midAutumn;
+        roundedTooFar[2].growth = -1.67;
+        QTest::newRow("2 decimals do not fit before 2021") << roundedTooFar << QList<bool>{true, true, true};
+        const QList<ScriptDay> saturday{
+            {QDate(2024, 6, 28), 1.0, {}, 0.0}, {QDate(2024, 6, 29), 1.0, {}, 0.0}, {QDate(2024, 7, 1), 1.01, {}, 1.0}};
+        QTest::newRow("a half year's end on a Saturday") << saturday << QList<bool>{true, false, true};
+    }
+    void marksClosedDays()
+    {
+        QFETCH(QList<ScriptDay>, days);
+        QFETCH(QList<bool>, tradingDays);
+        NetValueScript reader;
+        const auto history = reader.read(netValueScript("000001", days), QStringLiteral("000001"));
+        QVERIFY2(history, qPrintable(reader.errorString()));
+        QList<bool> marks;
+        for (const NetValuePoint& point : *history)
+            marks.append(point.tradingDay);
+        QCOMPARE(marks, tradingDays);
+        // The closed days' values are kept: they are real published values.
+        QCOMPARE(history->size(), days.size());
+        QCOMPARE(history->at(1).unitValue, days.at(1).unitValue);
+    }
+
+    void readsTheYearEndAsTheLedgerAndChartSeeIt()
+    {
+        NetValueScript reader;
+        QCOMPARE(*reader.read(netValueScript("000001", yearEndOnAWeekend()), QStringLiteral("000001")),
+                 yearEndOnAWeekendHistory());
     }
 
     void readsPayoutsAndSplits_data()

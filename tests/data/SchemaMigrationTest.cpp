@@ -7,8 +7,14 @@
 
 namespace {
 
+// The histories as files before layout version 5 keep them: without the trading-day mark.
+const QString WithoutTradingDays =
+    QStringLiteral("DROP TABLE jingzhib;"
+                   "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL,"
+                   " PRIMARY KEY (code, riqi)) WITHOUT ROWID;");
 // The tables of the backtest's date ranges, which files before layout version 4 lack.
-const QString WithoutRanges = QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
+const QString WithoutRanges =
+    WithoutTradingDays + QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
 // The tables of the holdings ledger, which files before layout version 3 lack.
 const QString WithoutLedger =
     WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
@@ -50,6 +56,16 @@ const QString LedgerLayout =
         "INSERT INTO fenhongfangshi VALUES ('000001', 1);"
         "PRAGMA user_version = 3;");
 
+// A file as the last program before the trading-day mark wrote it: a history with its fetch time, a date range.
+const QString RangesLayout =
+    WithoutTradingDays +
+    QStringLiteral(
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51), ('000001', '2024-07-03', 1.02, NULL);"
+        "INSERT INTO jingzhigengxin VALUES ('000001', '2024-07-03 18:00:00');"
+        "INSERT INTO qujiangengxin (sd, ed, gengxin) VALUES ('2024-01-01', '2024-07-01', '2024-07-02 10:00:00');"
+        "INSERT INTO qujianb VALUES (1, '000002', 2.5);"
+        "PRAGMA user_version = 4;");
+
 QStringList tables(Database& db)
 {
     const auto result = db.query(QStringLiteral("select name from sqlite_master where type='table' order by name"));
@@ -78,6 +94,7 @@ private slots:
         QTest::newRow("history with an index") << HistoryWithIndexLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("keyed history, no ledger") << KeyedHistoryLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("ledger, no date ranges") << LedgerLayout << true << CurrentLayoutVersion << true << 2;
+        QTest::newRow("date ranges, no trading days") << RangesLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true << 0;
         // A step that fails undoes the steps before it.
         QTest::newRow("step fails halfway")
@@ -121,16 +138,26 @@ private slots:
                  {QStringLiteral("maichub"), QStringLiteral("fenhongb"), QStringLiteral("dingtoub"),
                   QStringLiteral("dingtoutiaoguo"), QStringLiteral("fenhongfangshi")})
                 QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), ledgerRows);
+            const int rangeRows = setup == RangesLayout ? 1 : 0;
             for (const QString& table :
                  {QStringLiteral("qujiangengxin"), QStringLiteral("qujianb"), QStringLiteral("qujianjijin")})
-                QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), 0);
+                QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(),
+                         table == QStringLiteral("qujianjijin") ? 0 : rangeRows);
             QVERIFY(db.exec(QStringLiteral("insert into qujianb values (1, '000001', 2.5)")));
             QVERIFY(!db.exec(QStringLiteral("insert into qujianb values (1, '000001', 2.5)")));
+            // Only the site's daily growth tells a holiday's value apart: the stored days stay unmarked, and
+            // every stored history is fetched again, its fetch time forgotten.
+            QCOMPARE(db.query(QStringLiteral("select count(*) from jingzhib where jiaoyiri is not null"))
+                         ->value(0, 0)
+                         .toInt(),
+                     0);
+            QCOMPARE(db.query(QStringLiteral("select count(*) from jingzhigengxin"))->value(0, 0).toInt(), 0);
+            QVERIFY(db.exec(QStringLiteral("insert into jingzhib values ('000002', '2024-07-06', 1.0, 1.0, 0)")));
         }
         if (setup == KeyedHistoryLayout) {
             for (const QString& table :
-                 {QStringLiteral("jingzhigengxin"), QStringLiteral("goumaib"), QStringLiteral("guanzhub"),
-                  QStringLiteral("newguizongb"), QStringLiteral("quanzhongcan"), QStringLiteral("jijinleibie")})
+                 {QStringLiteral("goumaib"), QStringLiteral("guanzhub"), QStringLiteral("newguizongb"),
+                  QStringLiteral("quanzhongcan"), QStringLiteral("jijinleibie")})
                 QVERIFY2(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt() > 0,
                          qPrintable(table));
         }

@@ -1,5 +1,6 @@
 #include "Holdings.h"
 #include "LedgerBook.h"
+#include "NetValueScripts.h"
 #include "Xirr.h"
 
 #include <QTest>
@@ -313,6 +314,61 @@ private slots:
         QFETCH(QString, refusal);
         const PlanEntry plan{0, Fund, QString(), amount, PlanFrequency::Monthly, day, start};
         QCOMPARE(LedgerBook::planRefusal(plan, QDate(2024, 3, 25)).value_or(QString()), refusal);
+    }
+
+    // A closed day's published value is no price: a purchase, a plan's purchase and a sale on the Sunday
+    // or the holiday Monday of a year's end are made on Tuesday at 1.1800, as on a weekend without a value,
+    // and the days held count from Tuesday.
+    void tradesOnAClosedDayMoveToTheNextTradingDay_data()
+    {
+        QTest::addColumn<QString>("trade");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QDate>("traded");
+        QTest::addColumn<double>("unitValue");
+        const QDate tuesday(2024, 1, 2);
+        QTest::newRow("purchase on the holiday") << "purchase" << QDate(2024, 1, 1) << tuesday << 1.18;
+        QTest::newRow("purchase on the Sunday") << "purchase" << QDate(2023, 12, 31) << tuesday << 1.18;
+        QTest::newRow("purchase on the Friday") << "purchase" << QDate(2023, 12, 29) << QDate(2023, 12, 29) << 1.2;
+        QTest::newRow("monthly plan on the 1st") << "plan" << QDate(2024, 1, 1) << tuesday << 1.18;
+        QTest::newRow("weekly plan on Sundays") << "plan" << QDate(2023, 12, 31) << tuesday << 1.18;
+        QTest::newRow("sale on the holiday") << "sale" << QDate(2024, 1, 1) << tuesday << 1.18;
+        QTest::newRow("sale on the Sunday") << "sale" << QDate(2023, 12, 31) << tuesday << 1.18;
+    }
+    void tradesOnAClosedDayMoveToTheNextTradingDay()
+    {
+        QFETCH(QString, trade);
+        QFETCH(QDate, date);
+        QFETCH(QDate, traded);
+        QFETCH(double, unitValue);
+        const QDate today(2024, 1, 3);
+        LedgerRecords records;
+        records.histories.insert(Fund, yearEndOnAWeekendHistory());
+        if (trade == QStringLiteral("purchase")) {
+            records.purchases = {purchase(1, date, 1000)};
+        } else if (trade == QStringLiteral("plan")) {
+            const bool monthly = date.day() == 1;
+            records.plans = {{2, Fund, QStringLiteral("甲"), 1000,
+                              monthly ? PlanFrequency::Monthly : PlanFrequency::Weekly, monthly ? 1 : date.dayOfWeek(),
+                              date, date}};
+        } else {
+            records.purchases = {purchase(1, QDate(2023, 12, 28), 1000)};
+            const SaleEntry sale{3, Fund, date, std::nullopt, 0};
+            QVERIFY(!saleRefusal(records, sale, today));
+            records.sales = {sale};
+            const HoldingsView view = valueHoldings(records, today);
+            QCOMPARE(view.events.size(), 1);
+            QCOMPARE(view.events.first().date, traded);
+            QVERIFY(near(*view.events.first().unitValue, unitValue));
+            QVERIFY(near(*view.events.first().amount, 1000 / 1.205 * unitValue));
+            return;
+        }
+        const HoldingsView view = valueHoldings(records, today);
+        QCOMPARE(view.purchases.size(), 1);
+        const Holding& lot = onlyLot(view);
+        QCOMPARE(lot.purchaseDate, traded);
+        QVERIFY(near(*lot.buyValue, unitValue));
+        QVERIFY(near(*lot.shares, 1000 / unitValue));
+        QCOMPARE(lot.daysHeld, traded.daysTo(today));
     }
 
     // A purchase whose day has no unit value, nor any later one, is marked and left out of the sums.

@@ -22,9 +22,24 @@ namespace {
 
 const QDate Today = QDate::currentDate();
 
+// How many days before today the first weekday lies that is at least `days` before it: the days of the
+// histories the site's stand-in serves must be trading days whatever day the test runs, since the value
+// of a weekend is a closed day's, at which nothing is bought or sold.
+int weekdayAgo(int days)
+{
+    while (!isWeekday(Today.addDays(-days)))
+        ++days;
+    return days;
+}
+
+// The day of the purchase, about sixty days ago, and the history's last day, yesterday or the Friday before.
+const int BoughtAgo = weekdayAgo(60);
+const int LatestAgo = weekdayAgo(1);
+
 // A purchase of 1000 of 000001 sixty days ago at a unit value of 1.00 (the record holds the accumulated
 // value 2.00, which the history overrules); the fund paid 0.10 a share thirty days ago and stands at 1.20
-// since yesterday. The site's stand-in answers for 000001 only.
+// since yesterday (or the Friday before), a day after the summary's download. The site's stand-in answers
+// for 000001 only.
 struct LedgerWindowFixture : WindowTestContext {
     LedgerWindowFixture()
     {
@@ -32,19 +47,19 @@ struct LedgerWindowFixture : WindowTestContext {
         server.setResponseFor(
             "/pingzhongdata/000001.js",
             LocalHttpServer::response(200, "OK",
-                                      netValueScript("000001", {{Today.addDays(-60), 1.00},
+                                      netValueScript("000001", {{Today.addDays(-BoughtAgo), 1.00},
                                                                 {Today.addDays(-40), 1.10},
                                                                 {Today.addDays(-30), 1.00, "分红：每份派现金0.1000元"},
-                                                                {Today.addDays(-1), 1.20}}),
+                                                                {Today.addDays(-LatestAgo), 1.20}}),
                                       "application/javascript"));
     }
 
     bool fill() const
     {
         return holdings.database.exec(QStringLiteral("update banben set jijinshuju=?"),
-                                      {recordDateTime(Today.addDays(-2).startOfDay())}) &&
+                                      {recordDateTime(Today.addDays(-LatestAgo - 1).startOfDay())}) &&
                holdings.addFund(QStringLiteral("000001"), QStringLiteral("甲"), 1.15, 20, 5, 1, 2) &&
-               holdings.addPurchase(60, QStringLiteral("000001"), QStringLiteral("甲"), 1000, 0, 0, 2.0) &&
+               holdings.addPurchase(BoughtAgo, QStringLiteral("000001"), QStringLiteral("甲"), 1000, 0, 0, 2.0) &&
                holdings.addPurchase(10, QStringLiteral("999999"), QStringLiteral("无历史"), 500, 0, 0, 1.0);
     }
 
@@ -101,7 +116,7 @@ private slots:
         // Columns: 5 shares, 6 unit value, 7 its date, 8 value, 9 profit, 16 cash, 19 bought at.
         QCOMPARE(grid->text(row, 5), QStringLiteral("1000.00"));
         QCOMPARE(grid->text(row, 6), QStringLiteral("1.2000"));
-        QCOMPARE(grid->text(row, 7), dayText(1));
+        QCOMPARE(grid->text(row, 7), dayText(LatestAgo));
         QCOMPARE(grid->text(row, 8), QStringLiteral("1200.00"));
         QCOMPARE(grid->text(row, 16), QStringLiteral("100.00"));
         QCOMPARE(grid->text(row, 9), QStringLiteral("300.00"));
@@ -131,20 +146,20 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("卖出"));
         auto* fund = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
         fund->setCurrentIndex(fund->findData(QStringLiteral("000001")));
-        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-1));
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-LatestAgo));
         dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("1500"));
         dialog->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("0"));
         dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
         QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能卖出：卖出 1500.00 份，多于当日持有的 1000.00 份。"));
         QCOMPARE(fixture.sales(), 0);
 
-        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-61));
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-BoughtAgo - 1));
         dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("500"));
         dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
         QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能卖出：卖出日期早于该基金的第一笔购买。"));
         QCOMPARE(fixture.sales(), 0);
 
-        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-1));
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-LatestAgo));
         dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
         QCOMPARE(fixture.sales(), 1);
         QCOMPARE(fixture.host.reloaded, QStringList{FormName::Holdings});
@@ -165,7 +180,8 @@ private slots:
         const QDate start = Today.addDays(-28);
         fixture.server.setResponseFor(
             "/pingzhongdata/000002.js",
-            LocalHttpServer::response(200, "OK", netValueScript("000002", {{start, 2.0}, {Today.addDays(-1), 2.0}}),
+            LocalHttpServer::response(200, "OK",
+                                      netValueScript("000002", {{start, 2.0}, {Today.addDays(-LatestAgo), 2.0}}),
                                       "application/javascript"));
         HoldingsWindow window(fixture.context);
         QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
@@ -186,8 +202,8 @@ private slots:
                 QCOMPARE(grid->text(row, 5), QStringLiteral("50.00"));
             }
         }
-        // Days 28 and 14 ago buy at the first value on or after them (2.00 from 28 days ago); today's day
-        // has no trading day yet.
+        // Days 28 and 14 ago buy at the first trading day's value on or after them (2.00 from 28 days ago
+        // on); today's day has no trading day yet.
         QCOMPARE(planned, 2);
     }
 
@@ -205,7 +221,7 @@ private slots:
                                   start.dayOfWeek(), start}));
             QVERIFY(book.addPlan({0, QStringLiteral("000009"), QStringLiteral("无网"), 100, PlanFrequency::Weekly,
                                   start.dayOfWeek(), start}));
-            QVERIFY(book.addSale({0, QStringLiteral("000001"), Today.addDays(-2), 100.0, 0}));
+            QVERIFY(book.addSale({0, QStringLiteral("000001"), Today.addDays(-LatestAgo), 100.0, 0}));
         }
         HoldingsWindow window(fixture.context);
         window.resize(1400, 700);

@@ -10,8 +10,14 @@ const QString BackupDone = QStringLiteral("数据备份成功！");
 const QString RestoreDone = QStringLiteral("数据还原成功！");
 const QString BadBackup = QStringLiteral("备份文件不是可用的基金数据库，没有还原：");
 const QString RestoreFailed = QStringLiteral("还原数据库失败：");
+// The histories as backups before layout version 5 keep them: without the trading-day mark.
+const QString WithoutTradingDays =
+    QStringLiteral("DROP TABLE jingzhib;"
+                   "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL,"
+                   " PRIMARY KEY (code, riqi)) WITHOUT ROWID;");
 // The tables of the backtest's date ranges, which backups before layout version 4 lack.
-const QString WithoutRanges = QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
+const QString WithoutRanges =
+    WithoutTradingDays + QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
 // The tables of the holdings ledger, which backups before layout version 3 lack.
 const QString WithoutLedger =
     WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
@@ -305,6 +311,10 @@ void DatabaseBackupTest::restoreChecksTheLayoutVersion_data()
     QTest::newRow("backup from before the date ranges")
         << WithoutRanges + QStringLiteral("INSERT INTO maichub (code, riqi, fene) VALUES ('000001', '2024-07-03', 10);"
                                           "PRAGMA user_version = 3;")
+        << true << RestoreDone;
+    QTest::newRow("backup from before the trading days")
+        << WithoutTradingDays + QStringLiteral("INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
+                                               "PRAGMA user_version = 4;")
         << true << RestoreDone;
     // The upgrade of the working copy fails halfway: nothing of it reaches the live file.
     QTest::newRow("older backup that cannot be upgraded")
