@@ -387,6 +387,7 @@ void FundChartWindow::showStanding(Database& db)
     fund->setMarkerSize(10);
     fund->setColor(QColor(Qt::red));
     QStringList captions;
+    QList<QBoxSet*> withoutFigures;
     double low = 0.0;
     double high = 0.0;
     for (qsizetype p = 0; p < standing->periods.size(); ++p) {
@@ -394,9 +395,16 @@ void FundChartWindow::showStanding(Database& db)
         captions.append(period.caption);
         const double q1 = period.lowerQuartile.value_or(0.0);
         const double q3 = period.upperQuartile.value_or(0.0);
-        boxes->append(new QBoxSet(q1, q1, period.median.value_or(0.0), q3, q3, period.caption));
-        low = std::min({low, q1});
-        high = std::max({high, q3});
+        // A box's place on the axis is its index in the series: a period without quartiles keeps one too,
+        // made invisible below.
+        auto* box = new QBoxSet(q1, q1, period.median.value_or(0.0), q3, q3, period.caption);
+        boxes->append(box);
+        if (period.lowerQuartile && period.median && period.upperQuartile) {
+            low = std::min(low, q1);
+            high = std::max(high, q3);
+        } else {
+            withoutFigures.append(box);
+        }
         if (period.fundRate) {
             fund->append(double(p), *period.fundRate);
             low = std::min(low, *period.fundRate);
@@ -425,6 +433,13 @@ void FundChartWindow::showStanding(Database& db)
 
     m_categoryChart->addSeries(boxes);
     m_categoryChart->addSeries(fund);
+    // No fund of the category has a figure for the period: its place stays empty, where a box would claim
+    // a quartile of 0 %. The box is drawn in a transparent pen and brush (a box without a pen or brush of its
+    // own is drawn in the series' colours).
+    for (QBoxSet* box : std::as_const(withoutFigures)) {
+        box->setPen(QPen(Qt::transparent));
+        box->setBrush(QBrush(Qt::transparent));
+    }
     auto* periods = new QBarCategoryAxis;
     periods->append(captions);
     auto* rates = new QValueAxis;

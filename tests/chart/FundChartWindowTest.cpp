@@ -5,7 +5,10 @@
 #include "LocalHttpServer.h"
 #include "WindowTestContext.h"
 
+#include <QBoxPlotSeries>
+#include <QBoxSet>
 #include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -137,6 +140,50 @@ private slots:
         const QString screenshot = QDir::temp().filePath(QStringLiteral("quillmere-fund-chart.png"));
         QVERIFY(window.grab().save(screenshot));
         qInfo("screenshot: %s", qPrintable(screenshot));
+    }
+
+    // No fund of the category has a figure for a week: that period's place stays empty instead of a box
+    // at 0 %; the year, with figures, has its quartiles.
+    void aPeriodWithoutFiguresHasNoBox_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<QList<double>>("box");
+        QTest::newRow("近1周, no figures") << QStringLiteral("近1周") << false << QList<double>{};
+        QTest::newRow("近1年") << QStringLiteral("近1年") << true << QList<double>{25.0, 25.0, 40.0, 55.0, 55.0};
+    }
+    void aPeriodWithoutFiguresHasNoBox()
+    {
+        QFETCH(QString, period);
+        QFETCH(bool, drawn);
+        QFETCH(QList<double>, box);
+        ChartTestContext test;
+        FundChartWindow window(test.context, test.fund);
+        const QList<QAbstractSeries*> series =
+            window.findChild<QChartView*>(QStringLiteral("categoryChart"))->chart()->series();
+        QBoxSet* set = nullptr;
+        for (QAbstractSeries* one : series) {
+            if (auto* boxes = qobject_cast<QBoxPlotSeries*>(one)) {
+                QCOMPARE(boxes->count(), 7);
+                for (QBoxSet* candidate : boxes->boxSets()) {
+                    if (candidate->label() == period)
+                        set = candidate;
+                }
+            }
+        }
+        QVERIFY(set);
+        // A set's own pen and brush count unless they are Qt::NoPen and Qt::NoBrush, which stand for the
+        // series' colours.
+        const bool transparent = set->pen().style() != Qt::NoPen && set->pen().color().alpha() == 0 &&
+                                 set->brush().style() != Qt::NoBrush && set->brush().color().alpha() == 0;
+        QCOMPARE(transparent, !drawn);
+        if (drawn) {
+            QList<double> values;
+            for (int i = QBoxSet::LowerExtreme; i <= QBoxSet::UpperExtreme; ++i)
+                values.append(set->at(i));
+            QCOMPARE(values, box);
+        }
+        QCOMPARE(standingRow(window, period).at(2), drawn ? QStringLiteral("40.00%") : QStringLiteral("—"));
     }
 
     void aDownloadThatCannotBeStoredIsStillDrawn()
