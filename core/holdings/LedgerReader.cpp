@@ -165,6 +165,21 @@ QDate dayOf(const QVariant& text)
     return QDate::fromString(text.toString(), Qt::ISODate);
 }
 
+// The frequency stored in dingtoub.zhouqi; nullopt for any other value.
+std::optional<PlanFrequency> planFrequencyOf(const QVariant& stored)
+{
+    bool isNumber = false;
+    const qlonglong number = stored.toLongLong(&isNumber);
+    if (!isNumber || stored.typeId() == QMetaType::Double)
+        return std::nullopt;
+    for (const PlanFrequency frequency :
+         {PlanFrequency::Weekly, PlanFrequency::EveryTwoWeeks, PlanFrequency::Monthly}) {
+        if (number == qlonglong(frequency))
+            return frequency;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool LedgerReader::readSales(LedgerRecords& records)
@@ -207,10 +222,16 @@ bool LedgerReader::readPlans(LedgerRecords& records)
         plan.code = row.at(1).toString();
         plan.name = row.at(2).toString();
         plan.amount = row.at(3).toDouble();
-        const int frequency = row.at(4).toInt();
-        plan.frequency = frequency == int(PlanFrequency::Weekly)          ? PlanFrequency::Weekly
-                         : frequency == int(PlanFrequency::EveryTwoWeeks) ? PlanFrequency::EveryTwoWeeks
-                                                                          : PlanFrequency::Monthly;
+        const std::optional<PlanFrequency> frequency = planFrequencyOf(row.at(4));
+        if (!frequency) {
+            // Read as some other frequency, the plan would buy on days the user never chose.
+            m_error = QStringLiteral("定投计划 %1（%2 %3）的周期值“%4”不认识（1 每周、2 每两周、3 每月），"
+                                     "不能按它计算持仓。")
+                          .arg(plan.id)
+                          .arg(plan.code, plan.name, row.at(4).isNull() ? QStringLiteral("空") : row.at(4).toString());
+            return false;
+        }
+        plan.frequency = *frequency;
         plan.day = row.at(5).toInt();
         plan.start = dayOf(row.at(6));
         plan.end = dayOf(row.at(7));

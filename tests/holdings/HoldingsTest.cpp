@@ -61,16 +61,18 @@ private slots:
         QTest::addColumn<QString>("oneYearRank");
         QTest::addColumn<QString>("threeMonthRank");
         // 000001 ranks behind 000002 on one year (000005 has the same rate but a later row) and behind
-        // 000003 on three months; the bond fund 000004 is in another category.
-        QTest::newRow("bought at 1.00, two years at 10 %")
-            << qint64(1) << 1.21 << 1210.0 << 210.0 << 21.0 << 0.10 << qint64(730) << "2/4"
+        // 000003 on three months; the bond fund 000004 is in another category. The unit values are dated
+        // by the summary's download two days ago, and the yearly rates run to that day: 1.21 after 728
+        // days, where 730 days to today would give 10 % a year.
+        QTest::newRow("bought at 1.00, two years")
+            << qint64(1) << 1.21 << 1210.0 << 210.0 << 21.0 << std::pow(1.21, 365 / 728.0) - 1 << qint64(730) << "2/4"
             << "2/4";
         QTest::newRow("bought at 1.10, no redemption fee stored")
-            << qint64(2) << 1.21 << 1100.0 << 100.0 << 10.0 << 0.10 << qint64(365) << "2/4"
+            << qint64(2) << 1.21 << 1100.0 << 100.0 << 10.0 << std::pow(1.1, 365 / 363.0) - 1 << qint64(365) << "2/4"
             << "2/4";
-        QTest::newRow("both fees, no one-year figure")
-            << qint64(3) << 1.2 << 1176.09 << 176.09 << 17.609 << 0.17609 << qint64(365) << ""
-            << "1/4";
+        QTest::newRow("both fees, no one-year figure") << qint64(3) << 1.2 << 1176.09 << 176.09 << 17.609
+                                                       << std::pow(1.17609, 365 / 363.0) - 1 << qint64(365) << ""
+                                                       << "1/4";
         QTest::newRow("fund missing from the summary")
             << qint64(4) << None << None << None << None << None << qint64(100) << ""
             << "";
@@ -119,7 +121,7 @@ private slots:
             order.append(holding.purchaseId);
         QCOMPARE(order, (QList<qint64>{5, 4, 2, 3, 1}));
 
-        // Only 000001 was bought more than once; both of its purchases earned 10 % a year.
+        // Only 000001 was bought more than once; its rate discounts both purchases to the value's date.
         QCOMPARE(view->funds.size(), 1);
         const HoldingsSum& fund = view->funds.first();
         QCOMPARE(fund.code, QStringLiteral("000001"));
@@ -128,7 +130,10 @@ private slots:
         QVERIFY(near(fund.marketValue, 2310));
         QVERIFY(near(fund.profit, 310));
         QVERIFY(near(orNone(fund.shares), 1000 + 1000 / 1.1));
-        QVERIFY(near(orNone(fund.yearlyRate), 0.10));
+        QVERIFY(fund.yearlyRate);
+        const double fundPresentValue = 2310 - 1000 * std::pow(1 + *fund.yearlyRate, 728 / 365.0) -
+                                        1000 * std::pow(1 + *fund.yearlyRate, 363 / 365.0);
+        QVERIFY2(std::abs(fundPresentValue) < 1e-6, qPrintable(QString::number(fundPresentValue)));
 
         const HoldingsSum& total = view->total;
         QCOMPARE(total.purchaseCount, 3);
@@ -138,10 +143,10 @@ private slots:
         QVERIFY(near(orNone(total.profitPercent), 486.09 / 30));
         // The rate of all three lies between the rates of its parts and discounts the flows to nothing.
         QVERIFY(total.yearlyRate);
-        QVERIFY(*total.yearlyRate > 0.10 && *total.yearlyRate < 0.17609);
+        QVERIFY(*total.yearlyRate > 0.1002 && *total.yearlyRate < 0.1772);
         double presentValue = 3486.09;
-        for (const int daysAgo : {730, 365, 365})
-            presentValue -= 1000 * std::pow(1 + *total.yearlyRate, daysAgo / 365.0);
+        for (const int daysBeforeValue : {728, 363, 363})
+            presentValue -= 1000 * std::pow(1 + *total.yearlyRate, daysBeforeValue / 365.0);
         QVERIFY2(std::abs(presentValue) < 1e-6, qPrintable(QString::number(presentValue)));
     }
 
@@ -186,6 +191,34 @@ private slots:
         view = holdings.compute(QDate(2024, 3, 6));
         QVERIFY(near(*view->purchases.first().shares, 1100 - 500));
         QCOMPARE(database.query(QStringLiteral("select count(*) from dingtoutiaoguo")).value(0, 0).toInt(), 0);
+    }
+
+    // A plan whose stored frequency is none of the three is refused by name, not read as monthly.
+    void unknownPlanFrequencyIsRefused_data()
+    {
+        QTest::addColumn<QVariant>("frequency");
+        QTest::addColumn<QString>("error");
+        const QString refusal =
+            QStringLiteral("定投计划 1（000001 甲）的周期值“%1”不认识（1 每周、2 每两周、3 每月），不能按它计算持仓。");
+        QTest::newRow("4") << QVariant(4) << refusal.arg(4);
+        QTest::newRow("0") << QVariant(0) << refusal.arg(0);
+        QTest::newRow("empty") << QVariant() << refusal.arg(QStringLiteral("空"));
+        QTest::newRow("text") << QVariant(QStringLiteral("每月")) << refusal.arg(QStringLiteral("每月"));
+        QTest::newRow("every two weeks") << QVariant(2) << QString();
+    }
+    void unknownPlanFrequencyIsRefused()
+    {
+        QFETCH(QVariant, frequency);
+        QFETCH(QString, error);
+        TestDatabase database;
+        QVERIFY(database.exec(QStringLiteral("insert into dingtoub (id, code, name, jine, zhouqi, ri, kaishi) "
+                                             "values (1, '000001', '甲', 100, ?, 1, '2024-03-01')"),
+                              {frequency}));
+        Database db = database.open();
+        Holdings holdings(db);
+        const auto view = holdings.compute(Today);
+        QCOMPARE(holdings.errorString(), error);
+        QCOMPARE(view.has_value(), error.isEmpty());
     }
 
     void nothingPurchasedGivesAnEmptyTotalWithoutRate()
