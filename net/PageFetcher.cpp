@@ -6,8 +6,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
 // Whether the error means that no server was reached, as opposed to an answer that was unusable.
 bool isUnreachable(QNetworkReply::NetworkError error)
@@ -111,14 +114,26 @@ void PageFetcher::fetch(const QUrl& url, const QList<std::pair<QByteArray, QByte
     request.setMaximumRedirectsAllowed(MaximumRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
+    reply->setReadBufferSize(ReadBufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 bytes, qint64 total) {
         if (bytes > m_maximumBytes || total > m_maximumBytes) {
             m_tooBig = true;
+            m_body.clear();
             reply->abort();
             return;
         }
         emit received(bytes, total);
+    });
+    // The body is taken over as it arrives rather than read whole at the end, which would hold it twice
+    // for a moment: once in the reply's buffer and once read out.
+    connect(reply, &QIODevice::readyRead, this, [this, reply] {
+        if (m_body.isEmpty()) {
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (declared > 0 && declared <= m_maximumBytes)
+                m_body.reserve(declared);
+        }
+        m_body += reply->readAll();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { complete(reply); });
 }
@@ -126,10 +141,15 @@ void PageFetcher::fetch(const QUrl& url, const QList<std::pair<QByteArray, QByte
 void PageFetcher::abort()
 {
     ++m_requestNumber;
+    m_body.clear();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);
-        reply->abort();
+        // A reply that has already met its error (a refused connection whose finished signal is still on
+        // its way) must not be aborted: Qt would report a second error and warn about it. Deleting it ends
+        // it just the same.
+        if (reply->error() == QNetworkReply::NoError)
+            reply->abort();
         reply->deleteLater();
     }
 }
@@ -156,8 +176,10 @@ void PageFetcher::complete(QNetworkReply* reply)
         page.error = networkErrorText(reply->error(), reply->url());
         page.noServerAnswered = status == 0 && isUnreachable(reply->error());
     } else {
-        page.body = reply->readAll();
+        m_body += reply->readAll();
+        page.body = std::exchange(m_body, QByteArray());
         page.contentType = reply->rawHeader("Content-Type");
     }
+    m_body.clear();
     emit finished(page);
 }

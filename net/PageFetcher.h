@@ -48,6 +48,8 @@ private:
 
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
+    // What has arrived of the current reply's body.
+    QByteArray m_body;
     int m_timeoutMs = TransferTimeoutMs;
     qint64 m_maximumBytes = MaximumPageBytes;
     bool m_tooBig = false;
