@@ -53,7 +53,9 @@ int hexValue(QChar c)
 class ScriptReader
 {
 public:
-    explicit ScriptReader(QStringView text) : m_text(text) {}
+    ScriptReader(QStringView text, const std::function<void(QStringView)>& eachFund)
+        : m_text(text), m_eachFund(eachFund)
+    {}
 
     ServiceAnswer read()
     {
@@ -62,10 +64,10 @@ public:
             m_at += 3;
             skipBlanks();
             if (readIdentifier().isEmpty() || !expect(QLatin1Char('=')))
-                return failed();
+                return m_answer;
         }
         if (!readObject(0, true))
-            return failed();
+            return m_answer;
         skipBlanks();
         if (!atEnd() && m_text[m_at] == QLatin1Char(';')) {
             ++m_at;
@@ -73,7 +75,7 @@ public:
         }
         if (!atEnd()) {
             unexpected();
-            return failed();
+            return m_answer;
         }
         if (!m_sawFunds && m_errorCode && *m_errorCode != 0) {
             m_answer.accessRefused = *m_errorCode == AccessRefusedCode;
@@ -83,19 +85,13 @@ public:
                                  : QStringLiteral("排行服务答复出错（ErrCode %1%2）。").arg(*m_errorCode).arg(said);
         } else if (!m_sawFunds)
             m_answer.error = QStringLiteral("答复中没有基金列表（datas）。");
-        else if (m_answer.funds.isEmpty())
+        else if (m_funds == 0)
             m_answer.error = QStringLiteral("答复中的基金列表（datas）是空的。");
         return m_answer;
     }
 
 private:
     bool atEnd() const { return m_at >= m_text.size(); }
-
-    ServiceAnswer failed()
-    {
-        m_answer.funds.clear();
-        return m_answer;
-    }
 
     bool fail(const QString& reason)
     {
@@ -136,20 +132,32 @@ private:
         return m_text.mid(begin, m_at - begin);
     }
 
-    // A string in single or double quotes with JavaScript's escapes; text may be null to skip it.
-    bool readString(QString* text)
+    // A string in single or double quotes with JavaScript's escapes; value may be null to skip it. The
+    // value is a view of the text itself when the string has no escapes (every fund record, as the
+    // service writes them), else of m_unescaped, and lasts until the next string is read.
+    bool readString(QStringView* value)
     {
         const QChar quote = m_text[m_at++];
         const qsizetype begin = m_at;
         while (!atEnd() && m_text[m_at] != quote && m_text[m_at] != QLatin1Char('\\') && m_text[m_at] != u'\n' &&
                m_text[m_at] != u'\r')
             ++m_at;
+        if (!atEnd() && m_text[m_at] == quote) {
+            if (value)
+                *value = m_text.sliced(begin, m_at - begin);
+            ++m_at;
+            return true;
+        }
+        QString* text = value ? &m_unescaped : nullptr;
         if (text)
-            *text = m_text.mid(begin, m_at - begin).toString();
+            *text = m_text.sliced(begin, m_at - begin).toString();
         while (!atEnd()) {
             const QChar c = m_text[m_at++];
-            if (c == quote)
+            if (c == quote) {
+                if (value)
+                    *value = m_unescaped;
                 return true;
+            }
             if (c == u'\n' || c == u'\r') {
                 --m_at;
                 return unexpected();
@@ -165,6 +173,15 @@ private:
                 return false;
         }
         return unexpected();
+    }
+
+    bool readStringInto(QString* text)
+    {
+        QStringView value;
+        if (!readString(&value))
+            return false;
+        *text = value.toString();
+        return true;
     }
 
     bool readEscape(QString* text)
@@ -233,8 +250,8 @@ private:
         return true;
     }
 
-    // Any value; the top object's datas list is kept in the answer and its page figures in number.
-    bool readValue(int depth, QStringList* strings, double* number)
+    // Any value; a number is kept in number when that is not null.
+    bool readValue(int depth, double* number)
     {
         skipBlanks();
         if (atEnd())
@@ -245,7 +262,7 @@ private:
         if (c == QLatin1Char('{'))
             return readObject(depth + 1, false);
         if (c == QLatin1Char('['))
-            return readArray(depth + 1, strings);
+            return readArray(depth + 1);
         if (isNumberStart(c))
             return readNumber(number);
         if (const QStringView word = readIdentifier();
@@ -280,16 +297,24 @@ private:
         }
     }
 
-    bool readArray(int depth, QStringList* strings)
+    bool readArray(int depth)
     {
-        return readItems(depth, QLatin1Char(']'), [this, depth, strings] {
-            if (!strings)
-                return readValue(depth, nullptr, nullptr);
+        return readItems(depth, QLatin1Char(']'), [this, depth] { return readValue(depth, nullptr); });
+    }
+
+    // The list of datas: every item a string, handed on as soon as it is read.
+    bool readFunds(int depth)
+    {
+        return readItems(depth, QLatin1Char(']'), [this] {
             const QChar c = m_text[m_at];
             if (c != QLatin1Char('"') && c != QLatin1Char('\''))
                 return fail(QStringLiteral("答复中的基金列表（datas）不是一列文字。"));
-            strings->append(QString());
-            return readString(&strings->last());
+            QStringView fund;
+            if (!readString(&fund))
+                return false;
+            ++m_funds;
+            m_eachFund(fund);
+            return true;
         });
     }
 
@@ -300,7 +325,7 @@ private:
             return unexpected();
         const QChar c = m_text[m_at];
         if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            return readString(key);
+            return readStringInto(key);
         const qsizetype begin = m_at;
         if (c.isDigit()) {
             while (!atEnd() && m_text[m_at].isDigit())
@@ -323,7 +348,7 @@ private:
             QString key;
             if (!readKey(&key) || !expect(QLatin1Char(':')))
                 return false;
-            return top ? readTopValue(key, depth) : readValue(depth, nullptr, nullptr);
+            return top ? readTopValue(key, depth) : readValue(depth, nullptr);
         });
     }
 
@@ -335,15 +360,17 @@ private:
                 return unexpected();
             if (m_text[m_at] != QLatin1Char('['))
                 return fail(QStringLiteral("答复中的基金列表（datas）不是一列文字。"));
+            // The strings of a first list are handed on already; a second one cannot take its place.
+            if (m_sawFunds)
+                return fail(QStringLiteral("答复中有两个基金列表（datas）。"));
             m_sawFunds = true;
-            m_answer.funds.clear();
-            return readArray(depth + 1, &m_answer.funds);
+            return readFunds(depth + 1);
         }
         if (key == u"ErrCode") {
             double code = 0;
             skipBlanks();
             if (atEnd() || !isNumberStart(m_text[m_at]))
-                return readValue(depth, nullptr, nullptr);
+                return readValue(depth, nullptr);
             if (!readNumber(&code))
                 return false;
             m_errorCode =
@@ -353,15 +380,15 @@ private:
         if (key == u"Data") {
             skipBlanks();
             if (!atEnd() && (m_text[m_at] == QLatin1Char('"') || m_text[m_at] == QLatin1Char('\'')))
-                return readString(&m_errorText);
-            return readValue(depth, nullptr, nullptr);
+                return readStringInto(&m_errorText);
+            return readValue(depth, nullptr);
         }
         int* figure = key == u"allRecords"  ? &m_answer.allRecords
                       : key == u"pageIndex" ? &m_answer.pageIndex
                       : key == u"allPages"  ? &m_answer.allPages
                                             : nullptr;
         if (!figure)
-            return readValue(depth, nullptr, nullptr);
+            return readValue(depth, nullptr);
         skipBlanks();
         double number = -1;
         if (!atEnd() && !isNumberStart(m_text[m_at]))
@@ -375,8 +402,11 @@ private:
     }
 
     QStringView m_text;
+    const std::function<void(QStringView)>& m_eachFund;
     qsizetype m_at = 0;
     bool m_sawFunds = false;
+    qsizetype m_funds = 0;
+    QString m_unescaped;
     // What an answer refusing the request says, in place of the list.
     std::optional<int> m_errorCode;
     QString m_errorText;
@@ -385,9 +415,18 @@ private:
 
 } // namespace
 
+ServiceAnswer readServiceAnswer(QStringView script, const std::function<void(QStringView fund)>& eachFund)
+{
+    ServiceAnswer answer = ScriptReader(script, eachFund).read();
+    answer.allPages = std::max(answer.allPages, 1);
+    return answer;
+}
+
 ServiceAnswer readServiceAnswer(QStringView script)
 {
-    ServiceAnswer answer = ScriptReader(script).read();
-    answer.allPages = std::max(answer.allPages, 1);
+    QStringList funds;
+    ServiceAnswer answer = readServiceAnswer(script, [&funds](QStringView fund) { funds.append(fund.toString()); });
+    if (answer.error.isEmpty())
+        answer.funds = std::move(funds);
     return answer;
 }

@@ -26,6 +26,8 @@ struct ServiceFund {
     double jinnianrate = 0;
     double zongrate = 0;
 };
+// Moved as bytes, so a list of a great many funds grows in place instead of being copied as it grows.
+Q_DECLARE_TYPEINFO(ServiceFund, Q_RELOCATABLE_TYPE);
 
 // The fund of one record; nullopt when the record is not one: fewer than 16 fields, a code that is
 // not all digits, a name longer than 100 characters, or a figure that is neither empty nor a decimal
@@ -43,6 +45,8 @@ struct ServiceRangeFund {
     QDate inception;
     std::optional<double> rate;
 };
+// Moved as bytes, so a list of a great many funds grows in place instead of being copied as it grows.
+Q_DECLARE_TYPEINFO(ServiceRangeFund, Q_RELOCATABLE_TYPE);
 
 // As readServiceFund, and nullopt also for a record without field 18 or with one that is neither empty
 // nor a decimal number from -100 to 100,000 (percent).

@@ -73,18 +73,23 @@ ServicePage<Fund> readPage(const QByteArray& body, const QByteArray& contentType
         page.error = decoded.error;
         return page;
     }
-    const ServiceAnswer answer = readServiceAnswer(decoded.text);
-    page.allPages = answer.allPages;
-    page.error = answer.error;
-    page.accessRefused = answer.accessRefused;
-    page.funds.reserve(answer.funds.size());
-    for (const QString& record : answer.funds) {
+    // Each record is read into its fund as the script reader reaches it, so the answer's text is the
+    // only copy of the records ever held.
+    const ServiceAnswer answer = readServiceAnswer(decoded.text, [&page, &readRecord](QStringView record) {
         if (std::optional<Fund> fund = readRecord(record))
             page.funds.append(std::move(*fund));
         else
             ++page.malformed;
+    });
+    page.allPages = answer.allPages;
+    page.error = answer.error;
+    page.accessRefused = answer.accessRefused;
+    if (!page.error.isEmpty()) {
+        page.funds.clear();
+        page.malformed = 0;
+        return page;
     }
-    if (page.error.isEmpty() && page.funds.isEmpty())
+    if (page.funds.isEmpty())
         page.error = QStringLiteral("答复中的 %1 条基金数据都不是预期的格式。").arg(page.malformed);
     return page;
 }

@@ -40,6 +40,19 @@ private slots:
         QCOMPARE(answer.allPages, allPages);
     }
 
+    // Read one by one, each string is handed on as it is reached, escapes resolved, and nothing is kept.
+    void handsOnEachFundAsItIsRead()
+    {
+        const QString script = QStringLiteral("var r = {datas:[\"1,a\",'2,\\u4e2d\\\"b',\"3,c\"],allPages:2};");
+        QStringList handed;
+        const ServiceAnswer answer =
+            readServiceAnswer(script, [&handed](QStringView fund) { handed.append(fund.toString()); });
+        QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
+        QCOMPARE(handed, (QStringList{"1,a", "2,中\"b", "3,c"}));
+        QVERIFY(answer.funds.isEmpty());
+        QCOMPARE(answer.allPages, 2);
+    }
+
     void refusesAnythingElse_data()
     {
         QTest::addColumn<QString>("script");
@@ -83,6 +96,8 @@ private slots:
                                     << "答复不是预期的脚本：第 22 个字符处有意外的内容。";
         QTest::newRow("a call, not a value") << "var r = {datas:f()};"
                                              << "答复中的基金列表（datas）不是一列文字。";
+        QTest::newRow("two lists") << "var r = {datas:[\"1,a\"],allPages:1,datas:[\"2,b\"]};"
+                                   << "答复中有两个基金列表（datas）。";
         QTest::newRow("deep nesting") << "var r = {x:" + QString(100000, QLatin1Char('[')) << "答复嵌套过深。";
     }
     void refusesAnythingElse()

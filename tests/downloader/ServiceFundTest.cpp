@@ -131,6 +131,32 @@ private slots:
         if (fund->rate)
             QCOMPARE(*fund->rate, rate);
     }
+
+    // A record may carry any number of fields behind the ones a fund uses; they are never split apart, and
+    // the longest name still ends where its date field shows.
+    void readsARecordPaddedWithFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("read");
+        const QString commaName = QStringLiteral("a,").repeated(49) + QStringLiteral("aa");
+        QTest::newRow("short name") << QStringLiteral("晨光") << true;
+        QTest::newRow("name of 100 characters, 49 of them commas") << commaName << true;
+        QTest::newRow("name of 101 characters, 49 of them commas") << commaName + QLatin1Char('a') << false;
+    }
+    void readsARecordPaddedWithFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, read);
+        const QString record = "000001," + name + ",PY,2026-12-11,1,2,3,4,5,6,7,8,9,10,11,12,2001-12-18,1,-12.5" +
+                               QString(1000000, QLatin1Char(','));
+        const std::optional<ServiceRangeFund> fund = readServiceRangeFund(record);
+        QCOMPARE(fund.has_value(), read);
+        if (!read)
+            return;
+        QCOMPARE(fund->name, name);
+        QCOMPARE(fund->inception, QDate(2001, 12, 18));
+        QCOMPARE(fund->rate, std::optional<double>(-12.5));
+    }
 };
 
 QTEST_GUILESS_MAIN(ServiceFundTest)
