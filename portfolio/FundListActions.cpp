@@ -50,10 +50,12 @@ void announceAdd(const AppContext& context, const QString& listForm, const FundR
     context.prompt.notice(message);
 }
 
-// An open purchased-funds window lists the new record, as a newly opened one does, when it comes to the front.
+// An open purchased-funds window lists the new record, as a newly opened one does, when it comes to the front;
+// an open holdings window values it.
 void showPurchasesWithNewRecord(const AppContext& context, const FundRef& added)
 {
     context.host.reloadForm(FormName::Purchases, added);
+    context.host.reloadForm(FormName::Holdings, added);
     context.host.showForm(FormName::Purchases, added);
 }
 
@@ -109,6 +111,8 @@ void addCodeToPurchases(const AppContext& context, const QString& code, QDate to
         context.prompt.notice(TypedCodeUnknown + trimmed);
     else if (outcome == Outcome::AlreadyListed)
         context.prompt.notice(AlreadyPurchased);
-    else if (outcome == Outcome::Added)
+    else if (outcome == Outcome::Added) {
         announceAdd(context, FormName::Purchases, FundRef{trimmed}, TypedCodePurchased);
+        context.host.reloadForm(FormName::Holdings, FundRef{trimmed});
+    }
 }

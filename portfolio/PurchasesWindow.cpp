@@ -8,6 +8,7 @@
 #include "Look.h"
 #include "ProfitCalculator.h"
 #include "PurchaseBook.h"
+#include "PurchaseChange.h"
 #include "PurchaseDate.h"
 #include "ValueText.h"
 
@@ -308,8 +309,9 @@ void PurchasesWindow::save()
         return;
     }
     if (*saving == PurchaseSaving::UpdateRecord) {
-        if (!book.update(*m_filledFrom, *record)) {
-            m_context.prompt.notice(book.errorString());
+        PurchaseChange change(*db, QDate::currentDate());
+        if (change.update(*m_filledFrom, *record) != PurchaseChange::Outcome::Done) {
+            m_context.prompt.notice(change.message());
             db->close();
             reloadList();
             return;
@@ -327,6 +329,7 @@ void PurchasesWindow::save()
     db->close();
     m_context.prompt.notice(QStringLiteral("保存完毕。"));
     reloadList();
+    m_context.host.reloadForm(FormName::Holdings, NoFund);
 }
 
 void PurchasesWindow::removeSelected()
@@ -336,13 +339,14 @@ void PurchasesWindow::removeSelected()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    PurchaseBook book(*db);
-    if (!book.remove(m_selectedPurchaseId)) {
-        m_context.prompt.notice(book.errorString());
+    PurchaseChange change(*db, QDate::currentDate());
+    if (change.remove(m_selectedPurchaseId) != PurchaseChange::Outcome::Done) {
+        m_context.prompt.notice(change.message());
         return;
     }
     db->close();
     reloadList();
+    m_context.host.reloadForm(FormName::Holdings, NoFund);
 }
 
 void PurchasesWindow::lookUpName()

@@ -22,7 +22,9 @@ inline const QString HoldingsCaption = QStringLiteral("持仓收益");
 // "购买基金管理" (Form5): the purchase records above, the profit calculator below. A record copied into
 // the calculator (context menu or double-click) can be recomputed and saved back over itself; any other
 // save adds a purchase (after asking when the fund is not listed yet), so no save ever replaces the
-// purchase of another fund. The purchase date starts at `today`.
+// purchase of another fund. A purchase that a recorded sale relies on is neither deleted nor changed so
+// that the sale sells more than is held (PurchaseChange); every change has an open holdings window value
+// the purchases again. The purchase date starts at `today`.
 class PurchasesWindow : public QWidget, public ListWindow
 {
     Q_OBJECT

@@ -44,6 +44,8 @@ private slots:
         const QString unknown = QStringLiteral(" 没有找到这个代码,不能加入！代码:");
         const QStringList form5{QStringLiteral("Form5")};
         const QStringList form2{QStringLiteral("Form2")};
+        // An open holdings window values a new purchase too.
+        const QStringList purchaseWindows{QStringLiteral("Form5"), QStringLiteral("FormHoldings")};
 
         QTest::newRow("picked to watch list: new") << Action::PickedToWatchList << " 000001 "
                                                    << "华夏" << true << QVariant(1.0) << false << QStringList{added}
@@ -67,17 +69,19 @@ private slots:
         QTest::newRow("picked to purchases: new, summary name and four decimals")
             << Action::PickedToPurchases << "000001"
             << "别名" << true << QVariant(12.34567) << false << none << form5 << 1 << QVariant(SummaryName)
-            << QVariant(12.3457) << 1 << form5;
+            << QVariant(12.3457) << 1 << purchaseWindows;
         QTest::newRow("picked to purchases: duplicate")
             << Action::PickedToPurchases << "000001"
             << "华夏" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1
             << none;
         QTest::newRow("picked to purchases: unknown code, no unit value")
             << Action::PickedToPurchases << "510050"
-            << "上证50" << false << null << false << none << form5 << 1 << QVariant("上证50") << null << 1 << form5;
+            << "上证50" << false << null << false << none << form5 << 1 << QVariant("上证50") << null << 1
+            << purchaseWindows;
         QTest::newRow("picked to purchases: summary row without unit value")
             << Action::PickedToPurchases << "000001"
-            << "华夏" << true << null << false << none << form5 << 1 << QVariant(SummaryName) << null << 1 << form5;
+            << "华夏" << true << null << false << none << form5 << 1 << QVariant(SummaryName) << null << 1
+            << purchaseWindows;
 
         QTest::newRow("code to watch list: new")
             << Action::CodeToWatchList << " 000001 "
@@ -101,7 +105,7 @@ private slots:
         QTest::newRow("code to purchases: new")
             << Action::CodeToPurchases << "000001"
             << "" << true << QVariant(1.2) << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1
-            << QVariant(SummaryName) << QVariant(1.2) << 1 << form5;
+            << QVariant(SummaryName) << QVariant(1.2) << 1 << purchaseWindows;
         QTest::newRow("code to purchases: duplicate")
             << Action::CodeToPurchases << "000001"
             << "" << true << QVariant(1.2) << true << QStringList{purchased} << none << 1 << null << null << 1 << none;
@@ -112,7 +116,7 @@ private slots:
         QTest::newRow("code to purchases: summary row without unit value")
             << Action::CodeToPurchases << "000001"
             << "" << true << null << false << QStringList{QStringLiteral(" 加入购买列表完成！")} << none << 1
-            << QVariant(SummaryName) << null << 1 << form5;
+            << QVariant(SummaryName) << null << 1 << purchaseWindows;
     }
     void addsFund()
     {

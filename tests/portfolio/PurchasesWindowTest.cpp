@@ -1,7 +1,10 @@
 #include "PurchasesWindow.h"
 #include "DropDownComboBox.h"
+#include "FormNames.h"
+#include "FundHistoryStore.h"
 #include "FundListActions.h"
 #include "FundMenu.h"
+#include "LedgerBook.h"
 #include "PortfolioFixture.h"
 #include "ResultGrid.h"
 #include "ValueText.h"
@@ -302,6 +305,73 @@ private slots:
         QCOMPARE(
             fixture.database.query(QStringLiteral("select count(*), goujinzhi, shujinzhi, shouyi from goumaib")).rows,
             (QList<QVariantList>{{qlonglong(1), 1.2345, 1.3456, 899.96}}));
+    }
+
+    // A purchase that a recorded sale sells from is neither deleted nor lowered, and the user is told which
+    // sale relies on it; once the sale is gone it can be. Every change made has an open holdings window
+    // value the purchases again.
+    void aPurchaseASaleReliesOnIsKept()
+    {
+        PortfolioFixture fixture;
+        QVERIFY(addPurchases(fixture));
+        {
+            // 1000 of 000001 on Friday 7 March 2008 at 1.00 after a fee of 1.5 %: 985 shares, 900 sold on Monday.
+            Database db = fixture.database.open();
+            FundHistoryStore store(db);
+            QVERIFY(store.replace(QStringLiteral("000001"), {{QDate(2008, 3, 7), 1.0}, {QDate(2008, 3, 10), 1.2}},
+                                  QDateTime(QDate(2008, 3, 10), QTime(20, 0))));
+            LedgerBook book(db);
+            QVERIFY(book.addSale({0, QStringLiteral("000001"), QDate(2008, 3, 10), 900.0, 0}));
+        }
+        PurchasesWindow window(fixture.context, NoFund);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
+        // The purchase of 000001 is listed second; a reload selects the first row again.
+        const auto pickPurchase = [&window, grid] {
+            const QPoint row = grid->visualRect(grid->model()->index(1, 4)).center();
+            QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, row);
+            window.findChild<FundMenu*>(QStringLiteral("kuaimenu"))->hide();
+            return window.selectedPurchaseId() == 1;
+        };
+        QVERIFY(pickPurchase());
+        const QString reliedOn =
+            QStringLiteral("2008-03-10 卖出的 900.00 份要用到它的份额。请先在“持仓收益”的交易记录中删除这笔卖出。");
+        const auto amount = [&fixture] {
+            return fixture.database.query(QStringLiteral("select zongjine from goumaib where rowid=1")).value(0, 0);
+        };
+
+        fixture.prompt.questionAnswers << true;
+        trigger(&window, "yigoushanchu");
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能删除这笔购买：") + reliedOn);
+        QCOMPARE(amount(), QVariant(1000.0));
+
+        QVERIFY(pickPurchase());
+        trigger(&window, "kkxianshi");
+        setText(&window, "Text1", QStringLiteral("500"));
+        click(&window, "Command1");
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能这样修改这笔购买：") + reliedOn);
+        QCOMPARE(amount(), QVariant(1000.0));
+        QCOMPARE(fixture.host.reloaded, QStringList{});
+
+        QVERIFY(pickPurchase());
+        trigger(&window, "kkxianshi");
+        setText(&window, "Text1", QStringLiteral("2000"));
+        click(&window, "Command1");
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("保存完毕。"));
+        QCOMPARE(amount(), QVariant(2000.0));
+        QCOMPARE(fixture.host.reloaded, QStringList{FormName::Holdings});
+
+        {
+            Database db = fixture.database.open();
+            LedgerBook book(db);
+            QVERIFY(book.removeSale(1));
+        }
+        QVERIFY(pickPurchase());
+        fixture.prompt.questionAnswers << true;
+        trigger(&window, "yigoushanchu");
+        QCOMPARE(fixture.database.query(QStringLiteral("select rowid from goumaib")).rows, QList<QVariantList>{{2}});
+        QCOMPARE(fixture.host.reloaded, (QStringList{FormName::Holdings, FormName::Holdings}));
     }
 
     void pickCopiesAndDeletes()
