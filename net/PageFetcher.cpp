@@ -145,11 +145,10 @@ void PageFetcher::abort()
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);
-        // A reply that has already met its error (a refused connection whose finished signal is still on
-        // its way) must not be aborted: Qt would report a second error and warn about it. Deleting it ends
-        // it just the same.
-        if (reply->error() == QNetworkReply::NoError)
-            reply->abort();
+        // Not aborted: Qt's network thread may have seen the reply fail already (a refused connection) and
+        // sent word that has not arrived yet, and that word after an abort is a second error, which Qt
+        // reports with a warning on stderr. Deleting the reply ends its transfer just the same and drops
+        // any word still on its way.
         reply->deleteLater();
     }
 }

@@ -1,31 +1,17 @@
 #include "PageFetcher.h"
 #include "LocalHttpServer.h"
+#include "QtMessages.h"
 
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
-
-// Qt's own messages while a test runs, which would otherwise only reach stderr.
-class QtMessages
-{
-public:
-    QtMessages()
-    {
-        s_received.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) { s_received.append(message); });
-    }
-    ~QtMessages() { qInstallMessageHandler(m_previous); }
-
-    QStringList received() const { return s_received; }
-
-private:
-    static inline QStringList s_received;
-    QtMessageHandler m_previous;
-};
 
 // A port on 127.0.0.1 that refuses connections: one a server listened on and gave up.
 QUrl refusingUrl()
@@ -69,7 +55,35 @@ private slots:
         const auto page = finished.constFirst().constFirst().value<FetchedPage>();
         QCOMPARE(page.error, QStringLiteral("服务器 127.0.0.1:%1 拒绝连接。").arg(url.port()));
         QVERIFY(page.noServerAnswered);
-        QVERIFY2(messages.received().isEmpty(), qPrintable(messages.received().join(QLatin1Char('\n'))));
+        QVERIFY2(messages.received().isEmpty(), qPrintable(messages.text()));
+    }
+
+    // The requests still under way when the first of them is refused, given up as a backtest gives them up:
+    // their replies end without a second error, which Qt would warn about.
+    void givingUpTheOthersOfARefusedBatchWarnsOfNothing()
+    {
+        QtMessages messages;
+        const QUrl url = refusingUrl();
+        std::vector<std::unique_ptr<PageFetcher>> fetchers;
+        QList<QPointer<QNetworkReply>> replies;
+        for (int i = 0; i < 6; ++i) {
+            fetchers.push_back(std::make_unique<PageFetcher>());
+            fetchers.back()->fetch(url);
+            replies.append(fetchers.back()->findChildren<QNetworkReply*>().constFirst());
+        }
+        int finished = 0;
+        for (const std::unique_ptr<PageFetcher>& fetcher : fetchers) {
+            QObject::connect(fetcher.get(), &PageFetcher::finished, fetcher.get(), [&] {
+                ++finished;
+                for (const std::unique_ptr<PageFetcher>& other : fetchers)
+                    other->abort();
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(),
+                                             [](const QPointer<QNetworkReply>& reply) { return reply.isNull(); }),
+                                 10000);
+        QCOMPARE(finished, 1);
+        QVERIFY2(messages.received().isEmpty(), qPrintable(messages.text()));
     }
 
     // A fetch given up between its reply's error and the reply's end (the other requests of a backtest when
@@ -86,7 +100,7 @@ private slots:
         QObject::connect(reply, &QNetworkReply::errorOccurred, &fetcher, [&fetcher] { fetcher.abort(); });
         QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 10000);
         QCOMPARE(finished.size(), 0);
-        QVERIFY2(messages.received().isEmpty(), qPrintable(messages.received().join(QLatin1Char('\n'))));
+        QVERIFY2(messages.received().isEmpty(), qPrintable(messages.text()));
     }
 };
 
