@@ -34,7 +34,7 @@ void exportGrid(ResultGrid* grid, Prompt& prompt, ExportFormat format)
     const QString failure =
         excel ? writeXlsx(shownSheet(*grid, title), *path) : writeWholeFile(*path, csvBytes(grid->shownRows()));
     if (!failure.isEmpty())
-        prompt.notice(QStringLiteral("导出失败，文件没有写入：\n%1\n%2").arg(*path, failure));
+        prompt.notice(notWrittenText(*path, failure));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "ValueText.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -17,6 +19,23 @@ QString csvField(const QString& cell)
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Why no file could be made at the path, found by looking at the path once the write failed, in the
+// user's words; the system's own text only when nothing there explains it.
+QString unwritableReason(const QString& path, const QString& systemText)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("文件夹 %1 不存在。").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        return QStringLiteral("%1 不是文件夹。").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (file.isDir())
+        return QStringLiteral("这是一个文件夹，不能写成文件。");
+    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
+        return QStringLiteral("没有写入权限。");
+    return QStringLiteral("系统报告：%1").arg(systemText);
 }
 
 } // namespace
@@ -85,17 +104,22 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return unwritableReason(path, file.errorString());
     // A write cut short by a full disk or a file size limit is not always reported as an error by the
     // write itself, so the size that reached the file decides as well. A save file that is not committed
     // removes its temporary file.
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     if (!written || file.size() != bytes.size()) {
         if (file.error() != QFileDevice::NoError)
-            return file.errorString();
+            return QStringLiteral("写入中断（磁盘已满？），系统报告：%1").arg(file.errorString());
         return QStringLiteral("只写入了 %1 字节，应为 %2 字节（磁盘已满？）").arg(file.size()).arg(bytes.size());
     }
     if (!file.commit())
-        return file.errorString();
+        return unwritableReason(path, file.errorString());
     return {};
+}
+
+QString notWrittenText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("导出失败，文件没有写入：\n%1\n%2").arg(QDir::toNativeSeparators(path), reason);
 }

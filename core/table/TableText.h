@@ -40,5 +40,9 @@ QString tabSeparatedText(const QList<QStringList>& rows);
 
 // Writes the bytes to a temporary file beside the path and only then puts it in the path's place, so a
 // failed write (folder missing or not writable, disk full) leaves an earlier file as it was and no partial
-// file behind. Returns the reason of a failure, an empty text on success.
+// file behind. Returns the reason of a failure in Chinese ("文件夹 /x 不存在。", "没有写入权限。"), an
+// empty text on success.
 QString writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// What the exports and the commands say when a file could not be written: which file, and why.
+QString notWrittenText(const QString& path, const QString& reason);

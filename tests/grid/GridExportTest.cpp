@@ -249,6 +249,9 @@ private slots:
         QCOMPARE(fixture.prompt.shown.last().kind, ScriptedPrompt::Kind::Notice);
         QVERIFY(fixture.prompt.lastText().startsWith(QStringLiteral("导出失败，文件没有写入：\n") + path));
         if (folderMissing) {
+            // Why, in the user's words rather than the system's English.
+            QCOMPARE(fixture.prompt.lastText(), QStringLiteral("导出失败，文件没有写入：\n%1\n文件夹 %2 不存在。")
+                                                    .arg(path, folder.filePath(QStringLiteral("gone"))));
             QVERIFY(!QFile::exists(path));
         } else {
             QCOMPARE(fileText(path), QStringLiteral("earlier"));
