@@ -1,5 +1,6 @@
 #include "BacktestCommand.h"
 #include "BrowserSandbox.h"
+#include "HoldingsCommand.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
 #include "QuillmereApp.h"
@@ -16,6 +17,11 @@ int main(int argc, char** argv)
         QTextStream out(stdout);
         QTextStream err(stderr);
         return BacktestCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), out, err);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "holdings") == 0) {
+        QCoreApplication application(argc, argv);
+        QTextStream err(stderr);
+        return HoldingsCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), err);
     }
     startBrowserWithoutSandboxWhenRoot();
     QApplication application(argc, argv);
