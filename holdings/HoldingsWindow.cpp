@@ -22,6 +22,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The least width of the notes, the last column, which stretches over the room the figures leave however
+// long a note is.
+constexpr int NoteWidthTwips = 2400;
+
+} // namespace
+
 HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_grid(new ResultGrid(this)), m_events(new ResultGrid(this)),
       m_menu(new FundMenu(context, ScreeningFundEntries, this)), m_dataDate(new QLabel(this)),
@@ -153,8 +161,7 @@ void HoldingsWindow::fill(const HoldingsView& view)
     m_grid->setColumnWidthTwips(12, 1600);
     m_grid->setColumnWidthTwips(HoldingsPlanColumn, 0);
     m_grid->setColumnWidthTwips(HoldingsPlanDayColumn, 0);
-    // Stretched over what the figures leave, however long a note is.
-    m_grid->setColumnWidth(HoldingsNoteColumn, twipsToPixels(2400));
+    m_grid->setColumnWidth(HoldingsNoteColumn, twipsToPixels(NoteWidthTwips));
     for (const int column : std::as_const(m_hiddenColumns))
         m_grid->setColumnHidden(column, true);
     const int sumRows = holdingsSumRowCount(view);
@@ -226,7 +233,8 @@ void HoldingsWindow::showColumn(int column, bool show)
     if (show) {
         m_hiddenColumns.remove(column);
         m_grid->setColumnHidden(column, false);
-        m_grid->setColumnWidth(column, m_grid->contentWidth(column));
+        m_grid->setColumnWidth(column, column == HoldingsNoteColumn ? twipsToPixels(NoteWidthTwips)
+                                                                    : m_grid->contentWidth(column));
     } else {
         m_hiddenColumns.insert(column);
         m_grid->setColumnHidden(column, true);
