@@ -45,3 +45,19 @@ std::optional<int> AsOfTable::build(const QDate& day)
     }
     return m_db.changes();
 }
+
+std::optional<bool> AsOfTable::hasRates()
+{
+    m_error.clear();
+    QStringList figures;
+    for (const QString& column : asOfColumns())
+        figures.append(column + QStringLiteral("<>0"));
+    const auto found =
+        m_db.query(QStringLiteral("select exists (select 1 from %1 where %2)")
+                       .arg(screenedTableName(ScreenedTable::AsOf), figures.join(QStringLiteral(" or "))));
+    if (!found) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    return found->value(0, 0).toLongLong() != 0;
+}

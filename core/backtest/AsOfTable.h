@@ -22,6 +22,9 @@ public:
     // Fills the table for `day`, whose ranges (asOfRanges) must be stored. Returns the number of funds,
     // nullopt when a statement failed.
     std::optional<int> build(const QDate& day);
+    // Whether any fund of the built table has a rate: none has on a day before the service's data.
+    // nullopt when the query failed.
+    std::optional<bool> hasRates();
     QString errorString() const { return m_error; }
 
     // The statement that fills the emptied table for the day.

@@ -35,7 +35,24 @@ struct CategoryReturns {
     double mean = 0;
 };
 
+// The rule's periods as the window names them, in the order of Rule4433::Period.
+QString periodName(Rule4433::Period period)
+{
+    const std::array<const char16_t*, Rule4433::PeriodCount> names{u"三年",   u"两年",   u"一年", u"半年",
+                                                                   u"三个月", u"一个月", u"一周"};
+    return QString::fromUtf16(names[size_t(period)]);
+}
+
+// The as-of table holds open-end funds only (fengbi 2).
+const QVariant OpenEndFund = 2;
+
 } // namespace
+
+QString BacktestPick::categoryName() const
+{
+    const std::optional<Rule4433::Category> category = Rule4433::categoryOf(OpenEndFund, leibie);
+    return category ? Rule4433::categoryName(*category) : QStringLiteral("未知");
+}
 
 QString BacktestRule::text() const
 {
@@ -43,19 +60,24 @@ QString BacktestRule::text() const
         return QStringLiteral("加权筛选法：公式 %1（%2，前 %3 名）").arg(formulaName, category).arg(top);
     }
     QStringList periods;
-    const std::array<const char16_t*, Rule4433::PeriodCount> names{u"三年",   u"两年",   u"一年", u"半年",
-                                                                   u"三个月", u"一个月", u"一周"};
     for (int p = 0; p < Rule4433::PeriodCount; ++p) {
         if (choices.periods[p].ticked)
-            periods.append(QStringLiteral("%1 1/%2").arg(QString::fromUtf16(names[p]), choices.periods[p].denominator));
+            periods.append(
+                QStringLiteral("%1 1/%2").arg(periodName(Rule4433::Period(p)), choices.periods[p].denominator));
     }
+    return QStringLiteral("四四三三筛选法：%1；%2").arg(periods.join(QStringLiteral("，")), categoryText());
+}
+
+QString BacktestRule::categoryText() const
+{
+    if (kind == Kind::Weighted)
+        return category;
     QStringList categories;
     for (int c = 0; c < Rule4433::CategoryCount; ++c) {
         if (choices.categories[c])
             categories.append(Rule4433::categoryName(Rule4433::Category(c)));
     }
-    return QStringLiteral("四四三三筛选法：%1；%2")
-        .arg(periods.join(QStringLiteral("，")), categories.join(QStringLiteral("、")));
+    return categories.join(QStringLiteral("、"));
 }
 
 QList<QString> BacktestRule::usedColumns() const
@@ -162,8 +184,50 @@ BacktestPlan planSeries(const QDate& from, const QDate& to, Spacing spacing, Hol
     return plan;
 }
 
-std::optional<QList<BacktestPick>> Backtest::screen(const BacktestRule& rule)
+std::optional<Backtest::Candidates> Backtest::countCandidates(const BacktestRule& rule)
 {
+    const auto count = [this](const SqlStatement& statement) -> std::optional<qint64> {
+        const auto counted = m_db.query(statement.sql, statement.parameters);
+        if (!counted) {
+            m_error = m_db.errorString();
+            return std::nullopt;
+        }
+        return counted->value(0, 0).toLongLong();
+    };
+    Candidates candidates;
+    if (rule.kind == BacktestRule::Kind::Weighted) {
+        const std::optional<qint64> funds =
+            count({QStringLiteral("select count(*) from %1 ").arg(screenedTableName(ScreenedTable::AsOf)) +
+                       WeightedScreening::categoryClause(rule.category),
+                   {}});
+        if (!funds)
+            return std::nullopt;
+        candidates.total = int(*funds);
+        return candidates;
+    }
+    const bool openEndTicked = rule.choices.categories[size_t(Rule4433::Category::OpenEnd)];
+    for (int c = 0; c < Rule4433::CategoryCount; ++c) {
+        if (!rule.choices.categories[c])
+            continue;
+        const auto category = Rule4433::Category(c);
+        const std::optional<qint64> funds = count(Rule4433::candidateCountStatement(category, ScreenedTable::AsOf));
+        if (!funds)
+            return std::nullopt;
+        candidates.perCategory.append({category, *funds});
+        // The kinds of open-end fund lie within the open-end category: a fund is one candidate.
+        const bool withinOpenEnd =
+            openEndTicked && category != Rule4433::Category::OpenEnd && category != Rule4433::Category::ClosedEnd;
+        if (!withinOpenEnd)
+            candidates.total += int(*funds);
+    }
+    return candidates;
+}
+
+std::optional<Backtest::Screened> Backtest::screen(const BacktestRule& rule, const QDate& day,
+                                                   const Candidates& candidates)
+{
+    const QString date = day.toString(Qt::ISODate);
+    Screened screened;
     QList<QPair<QString, QString>> picked; // code, name
     if (rule.kind == BacktestRule::Kind::Weighted) {
         FormulaWeights weights = rule.weights;
@@ -183,16 +247,41 @@ std::optional<QList<BacktestPick>> Backtest::screen(const BacktestRule& rule)
             m_error = screening.errorString();
             return std::nullopt;
         }
-        if (result->outcome == Rule4433::Outcome::BadDenominator) {
+        switch (result->outcome) {
+        case Rule4433::Outcome::BadDenominator:
             m_error = QStringLiteral("输入的分母不符合要求!");
             return std::nullopt;
+        case Rule4433::Outcome::TooFewFunds: {
+            QStringList smaller;
+            for (const auto& [category, funds] : candidates.perCategory) {
+                for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+                    const Rule4433::PeriodChoice& period = rule.choices.periods[p];
+                    if (period.ticked && Rule4433::portion(funds, period.denominator) == 0) {
+                        smaller.append(QStringLiteral("%1 %2 只，%3 1/%4")
+                                           .arg(Rule4433::categoryName(category))
+                                           .arg(funds)
+                                           .arg(periodName(Rule4433::Period(p)), period.denominator));
+                        break;
+                    }
+                }
+            }
+            screened.noPickReason = QStringLiteral("回测日期 %1 所选类别的基金都比分母少，选不出前 1/分母：%2。")
+                                        .arg(date, smaller.join(QStringLiteral("；")));
+            return screened;
+        }
+        case Rule4433::Outcome::NoFund:
+            screened.noPickReason =
+                QStringLiteral("回测日期 %1 没有一只基金在勾选的每个期间都排进前 1/分母。").arg(date);
+            return screened;
+        case Rule4433::Outcome::Found:
+            break;
         }
         for (const QVariantList& row : result->funds.rows)
             picked.append({row.at(0).toString(), row.at(1).toString()});
     }
 
     // The as-of table has no index: one pass over it serves every pick.
-    QList<BacktestPick> picks;
+    QList<BacktestPick>& picks = screened.picks;
     QHash<QString, qsizetype> placeOf;
     for (const auto& [code, name] : picked) {
         placeOf.insert(code, picks.size());
@@ -216,7 +305,7 @@ std::optional<QList<BacktestPick>> Backtest::screen(const BacktestRule& rule)
         m_error = m_db.errorString();
         return std::nullopt;
     }
-    return picks;
+    return screened;
 }
 
 std::optional<PeriodOutcome> Backtest::measure(QList<BacktestPick>& picks, const DateRange& range, bool keepPerPick)
@@ -282,29 +371,53 @@ std::optional<DateOutcome> Backtest::runDate(const BacktestRule& rule, const QDa
 {
     m_error.clear();
     AsOfTable table(m_db);
-    const std::optional<int> candidates = table.build(day);
-    if (!candidates) {
+    const std::optional<bool> rates = table.build(day) ? table.hasRates() : std::nullopt;
+    if (!rates) {
         m_error = table.errorString();
         return std::nullopt;
     }
-    std::optional<QList<BacktestPick>> picks = screen(rule);
-    if (!picks)
+    const std::optional<Candidates> candidates = countCandidates(rule);
+    if (!candidates)
         return std::nullopt;
     DateOutcome outcome;
     outcome.date = day;
     outcome.hold = hold;
-    outcome.candidates = *candidates;
-    std::optional<PeriodOutcome> held = measure(*picks, hold, true);
+    outcome.candidates = candidates->total;
+    const QString date = day.toString(Qt::ISODate);
+    QList<BacktestPick> picks;
+    // A screen over figures that are all missing would still rank the funds, by nothing.
+    if (!*rates) {
+        outcome.noPickReason = QStringLiteral("回测日期 %1 早于排行服务的数据：那天没有一只基金有增长率。").arg(date);
+    } else if (candidates->total == 0) {
+        const QString categories = rule.categoryText();
+        outcome.noPickReason = categories.isEmpty()
+                                   ? QStringLiteral("回测日期 %1 没有要筛选的类别：一个类别也没有勾选。").arg(date)
+                                   : QStringLiteral("回测日期 %1 所选的类别（%2）中没有基金。").arg(date, categories);
+    } else {
+        std::optional<Screened> screened = screen(rule, day, *candidates);
+        if (!screened)
+            return std::nullopt;
+        picks = std::move(screened->picks);
+        outcome.noPickReason = screened->noPickReason;
+    }
+    if (toNext)
+        outcome.nextDate = toNext->end;
+    // Without a pick there is nothing to measure, and the date holds cash until the next one.
+    if (picks.isEmpty()) {
+        if (toNext)
+            outcome.toNextDate = PeriodOutcome{};
+        return outcome;
+    }
+    std::optional<PeriodOutcome> held = measure(picks, hold, true);
     if (!held)
         return std::nullopt;
     outcome.outcome = *held;
     if (toNext) {
-        outcome.nextDate = toNext->end;
-        outcome.toNextDate = measure(*picks, *toNext, false);
+        outcome.toNextDate = measure(picks, *toNext, false);
         if (!outcome.toNextDate)
             return std::nullopt;
     }
-    outcome.picks = std::move(*picks);
+    outcome.picks = std::move(picks);
     return outcome;
 }
 

@@ -31,6 +31,9 @@ struct BacktestRule {
 
     // How the window names the rule, such as "加权筛选法：公式 稳健（合并筛选，前 10 名）".
     QString text() const;
+    // The categories it screens: the category box's text, or the 4433 rule's ticked categories
+    // ("股票基金、配置基金").
+    QString categoryText() const;
     // The summary columns of the rates the rule looks at, shortest period first.
     QList<QString> usedColumns() const;
 };
@@ -48,6 +51,10 @@ struct BacktestPick {
     std::optional<double> categoryMedian;
     std::optional<double> excess;
     std::optional<double> percentile;
+
+    // The name of the category it was measured in, as the 4433 rule names it ("股票基金"); "未知" for a
+    // category the summary does not know, which a damaged range record can carry.
+    QString categoryName() const;
 };
 
 // Statistics of the picks over one period: their mean return, the medians and means of their
@@ -65,9 +72,13 @@ struct PeriodOutcome {
 struct DateOutcome {
     QDate date;
     DateRange hold;
-    // Funds that had started on the date, the screen's candidates.
+    // Funds of the categories the screen looks at that had started on the date: its candidates.
     int candidates = 0;
     QList<BacktestPick> picks;
+    // Why the screen picked no fund, naming the date: no fund of its categories, every category smaller
+    // than a denominator, no fund passing every period, or a date before the service's data. Empty when
+    // it picked some.
+    QString noPickReason;
     PeriodOutcome outcome;
     // The same picks over the spacing of a series (to the next date), for the growth picture; nullopt
     // for one date, or when the next date lies beyond the data.
@@ -126,7 +137,19 @@ public:
     static SeriesSummary summarize(const QList<DateOutcome>& outcomes, int leftOut);
 
 private:
-    std::optional<QList<BacktestPick>> screen(const BacktestRule& rule);
+    // The candidates of the rule in the as-of table: in all, and per ticked category of the 4433 rule.
+    struct Candidates {
+        int total = 0;
+        QList<QPair<Rule4433::Category, qint64>> perCategory;
+    };
+    // The funds the screen picked, or why it picked none.
+    struct Screened {
+        QList<BacktestPick> picks;
+        QString noPickReason;
+    };
+
+    std::optional<Candidates> countCandidates(const BacktestRule& rule);
+    std::optional<Screened> screen(const BacktestRule& rule, const QDate& day, const Candidates& candidates);
     std::optional<PeriodOutcome> measure(QList<BacktestPick>& picks, const DateRange& range, bool keepPerPick);
 
     Database& m_db;

@@ -46,25 +46,29 @@ private slots:
         QTest::addColumn<BacktestRule>("rule");
         QTest::addColumn<PickFigures>("picks");
         QTest::addColumn<QList<double>>("outcome"); // mean, median, category mean, excess, hit rate
+        // The funds of the screened categories that had started on the date: G started later.
+        QTest::addColumn<int>("candidates");
         // Stock funds over the year from the date: -2, 1, 2, 4, 6, 10, 20 (median 4, mean 41/7).
         const double stockMean = 41.0 / 7.0;
         QTest::newRow("4433") << rule4433()
                               << PickFigures{{QStringLiteral("000001"), 10.0, 4.0, 6.0, 500.0 / 6.0},
                                              {QStringLiteral("000002"), 4.0, 4.0, 0.0, 50.0}}
-                              << QList<double>{7.0, 4.0, stockMean, 3.0, 50.0};
+                              << QList<double>{7.0, 4.0, stockMean, 3.0, 50.0} << 7;
         // Allocation funds: 3, 5, 7 (median 5, mean 5). The Sharpe weight counts as 0.
         QTest::newRow("weighted") << weightedRule()
                                   << PickFigures{{QStringLiteral("000001"), 10.0, 4.0, 6.0, 500.0 / 6.0},
                                                  {QStringLiteral("000002"), 4.0, 4.0, 0.0, 50.0},
                                                  {QStringLiteral("000008"), 3.0, 5.0, -2.0, 0.0}}
                                   << QList<double>{17.0 / 3.0, 13.0 / 3.0, (2 * stockMean + 5.0) / 3.0, 4.0 / 3.0,
-                                                   100.0 / 3.0};
+                                                   100.0 / 3.0}
+                                  << 11;
     }
     void oneDateMatchesTheHandWorkedFigures()
     {
         QFETCH(BacktestRule, rule);
         QFETCH(PickFigures, picks);
         QFETCH(QList<double>, outcome);
+        QFETCH(int, candidates);
         Service service;
         const BacktestPlan plan = planOneDate(Day, HoldPeriod::OneYear, QDate(2026, 1, 6), QDate(2026, 1, 5));
         QVERIFY(plan.refusal.isEmpty());
@@ -73,8 +77,8 @@ private slots:
         QCOMPARE(result.outcomes.size(), 1);
         const DateOutcome& date = result.outcomes.constFirst();
         QCOMPARE(date.hold, (DateRange{Day, QDate(2025, 6, 28)}));
-        // Every fund started on the date: G started later.
-        QCOMPARE(date.candidates, 11);
+        QCOMPARE(date.candidates, candidates);
+        QVERIFY(date.noPickReason.isEmpty());
         QCOMPARE(date.picks.size(), picks.size());
         for (qsizetype i = 0; i < picks.size(); ++i)
             QVERIFY2(sameFigures(figuresOf(date.picks.at(i)), picks.at(i)), qPrintable(date.picks.at(i).code));
@@ -119,6 +123,111 @@ private slots:
         QCOMPARE(result.summary.worstDate, QDate(2024, 9, 28));
         QCOMPARE(result.summary.bestDate, Day);
         QCOMPARE(result.summary.leftOut, 1);
+    }
+
+    // A date without picks says why instead of showing an empty list.
+    void aDateWithoutPicksSaysWhy_data()
+    {
+        QTest::addColumn<BacktestRule>("rule");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("candidates");
+        QTest::addColumn<QString>("reason");
+        BacktestRule moneyMarket = rule4433();
+        moneyMarket.choices.categories = {false, false, false, false, true, false};
+        QTest::newRow("4433, no fund of the category")
+            << moneyMarket << Day << 0 << QStringLiteral("回测日期 2024-06-28 所选的类别（货币基金）中没有基金。");
+        BacktestRule weightedMoneyMarket = weightedRule();
+        weightedMoneyMarket.category = QStringLiteral("选货币基金");
+        QTest::newRow("weighted, no fund of the category")
+            << weightedMoneyMarket << Day << 0
+            << QStringLiteral("回测日期 2024-06-28 所选的类别（选货币基金）中没有基金。");
+        BacktestRule noCategory = rule4433();
+        noCategory.choices.categories = {};
+        QTest::newRow("no category ticked")
+            << noCategory << Day << 0 << QStringLiteral("回测日期 2024-06-28 没有要筛选的类别：一个类别也没有勾选。");
+        // One bond fund: the top half of it is no fund.
+        BacktestRule bonds = rule4433();
+        bonds.choices.categories = {false, false, false, true, false, false};
+        QTest::newRow("denominator larger than the category")
+            << bonds << Day << 1
+            << QStringLiteral(
+                   "回测日期 2024-06-28 所选类别的基金都比分母少，选不出前 1/分母：债券基金 1 只，一年 1/2。");
+        BacktestRule bondsAndAllocation = bonds;
+        bondsAndAllocation.choices.categories = {false, false, true, true, false, false};
+        bondsAndAllocation.choices.periods[size_t(Rule4433::Period::OneYear)].denominator = QStringLiteral("4");
+        QTest::newRow("denominators larger than every category")
+            << bondsAndAllocation << Day << 4
+            << QStringLiteral("回测日期 2024-06-28 所选类别的基金都比分母少，选不出前 1/分母：配置基金 3 只，一年 "
+                              "1/4；债券基金 1 只，一年 1/4。");
+        // The top seventh of seven stock funds is the best one, and no fund is above it.
+        BacktestRule topSeventh = rule4433();
+        topSeventh.choices.periods[size_t(Rule4433::Period::OneYear)].denominator = QStringLiteral("7");
+        QTest::newRow("no fund above the cut-off")
+            << topSeventh << Day << 7
+            << QStringLiteral("回测日期 2024-06-28 没有一只基金在勾选的每个期间都排进前 1/分母。");
+        // Every fund had started by then, but the service has no figure of any before it.
+        for (const BacktestRule& rule : {rule4433(), weightedRule()}) {
+            QTest::addRow("date before the data, %s", rule.kind == BacktestRule::Kind::Weighted ? "weighted" : "4433")
+                << rule << QDate(2020, 1, 2) << (rule.kind == BacktestRule::Kind::Weighted ? 9 : 6)
+                << QStringLiteral("回测日期 2020-01-02 早于排行服务的数据：那天没有一只基金有增长率。");
+        }
+    }
+    void aDateWithoutPicksSaysWhy()
+    {
+        QFETCH(BacktestRule, rule);
+        QFETCH(QDate, day);
+        QFETCH(int, candidates);
+        QFETCH(QString, reason);
+        Service service;
+        const BacktestPlan plan = planOneDate(day, HoldPeriod::OneYear, QDate(2026, 1, 6), QDate(2026, 1, 5));
+        const BacktestResult result = service.run(rule, plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcomes.size(), 1);
+        const DateOutcome& date = result.outcomes.constFirst();
+        QVERIFY(date.picks.isEmpty());
+        QCOMPARE(date.candidates, candidates);
+        QCOMPARE(date.noPickReason, reason);
+        QVERIFY(!date.outcome.pickMean);
+    }
+
+    // A date of a series without picks holds cash until the next one: the growth picture goes on.
+    void seriesGoesOnPastADateWithoutPicks()
+    {
+        Service service;
+        // Every fund is worth 1 until 2023-06-28: no figure exists before it.
+        const BacktestPlan plan = planSeries(QDate(2021, 6, 28), Day, Spacing::Year, HoldPeriod::OneYear,
+                                             QDate(2026, 1, 6), QDate(2026, 1, 5));
+        const BacktestResult result = service.run(rule4433(), plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcomes.size(), 4);
+        const DateOutcome& first = result.outcomes.constFirst();
+        QVERIFY(first.picks.isEmpty());
+        QVERIFY(!first.noPickReason.isEmpty());
+        QVERIFY(first.toNextDate.has_value());
+        QVERIFY(!first.toNextDate->pickMean);
+        QCOMPARE(first.nextDate, QDate(2022, 6, 28));
+        QCOMPARE(result.outcomes.constLast().picks.size(), 2);
+    }
+
+    void pickCategoryNamesGoThroughTheCheckedMapping_data()
+    {
+        QTest::addColumn<int>("leibie");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("stock") << 1 << QStringLiteral("股票基金");
+        QTest::newRow("allocation") << 2 << QStringLiteral("配置基金");
+        QTest::newRow("bond") << 3 << QStringLiteral("债券基金");
+        QTest::newRow("money market") << 4 << QStringLiteral("货币基金");
+        QTest::newRow("none") << 0 << QStringLiteral("未知");
+        QTest::newRow("past the end") << 6 << QStringLiteral("未知");
+        QTest::newRow("negative") << -1 << QStringLiteral("未知");
+    }
+    void pickCategoryNamesGoThroughTheCheckedMapping()
+    {
+        QFETCH(int, leibie);
+        QFETCH(QString, name);
+        BacktestPick pick;
+        pick.leibie = leibie;
+        QCOMPARE(pick.categoryName(), name);
     }
 
     // A return that no fund can have over a range (1 and 308 zeros, or -150 %) is a malformed record:
