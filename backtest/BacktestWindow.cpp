@@ -1,13 +1,13 @@
 #include "BacktestWindow.h"
 
 #include "AppContext.h"
+#include "DateAxis.h"
 #include "FormNames.h"
 #include "FormulaStore.h"
 #include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +74,49 @@ QChart* titledChart(const QString& title)
     auto* chart = new QChart;
     chart->setTitle(title);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // The dates labelled are those that fit the plot area's width, which changes with the window.
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart](const QRectF& area) {
+        for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
+            if (auto* dates = qobject_cast<DateAxis*>(axis))
+                dates->fitTo(area.width());
+        }
+    });
     return chart;
+}
+
+// Empties the chart of its series and axes, for a new result.
+void clearChart(QChart* chart)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+// A value axis from `low` to `high` with room beyond both (at least `minimumMargin`), ticked on round
+// values as the chart window's: a bar or line that ends exactly at the axis's end reads as cut off.
+QValueAxis* valueAxis(double low, double high, double minimumMargin, const QString& labelFormat)
+{
+    auto* axis = new QValueAxis;
+    axis->setLabelFormat(labelFormat);
+    const double margin = std::max((high - low) * 0.05, minimumMargin);
+    axis->setRange(low - margin, high + margin);
+    axis->applyNiceNumbers();
+    return axis;
+}
+
+// Puts the series on the chart over a date axis and a value axis.
+void showOnChart(QChart* chart, const QList<QAbstractSeries*>& series, DateAxis* dates, QValueAxis* values)
+{
+    chart->addAxis(dates, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    for (QAbstractSeries* one : series) {
+        chart->addSeries(one);
+        one->attachAxis(dates);
+        one->attachAxis(values);
+    }
+    dates->fitTo(chart->plotArea().width());
 }
 
 } // namespace
@@ -180,6 +224,8 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_top->setObjectName(QStringLiteral("Text1"));
     m_top->setRange(1, BacktestRule::MaximumTop);
     m_top->setValue(m_rules.constFirst().kind == BacktestRule::Kind::Weighted ? m_rules.constFirst().top : 10);
+    // The rule's text names the count ("前 10 名").
+    connect(m_top, &QSpinBox::valueChanged, this, &BacktestWindow::ruleChanged);
 
     m_start = new QPushButton(QStringLiteral("开始回测"), this);
     m_start->setObjectName(QStringLiteral("Command1"));
@@ -299,6 +345,9 @@ void BacktestWindow::setRunning(bool running)
 {
     m_start->setEnabled(!running);
     m_cancel->setEnabled(running);
+    // The result is read with the rule the run started with; the rule's inputs wait for it.
+    m_ruleChoice->setEnabled(!running);
+    m_top->setEnabled(!running && currentRule().kind == BacktestRule::Kind::Weighted);
     if (!running) {
         m_progress->setRange(0, 1);
         m_progress->setValue(0);
@@ -330,8 +379,9 @@ void BacktestWindow::startBacktest()
         return;
     }
     m_summary->clear();
+    m_runRule = currentRule();
     setRunning(true);
-    m_run->start(currentRule(), plan);
+    m_run->start(m_runRule, plan);
 }
 
 void BacktestWindow::cancelBacktest()
@@ -360,7 +410,7 @@ void BacktestWindow::finished(const BacktestResult& result)
 
 void BacktestWindow::showOneDate(const DateOutcome& outcome)
 {
-    const QList<QString> columns = currentRule().usedColumns();
+    const QList<QString> columns = m_runRule.usedColumns();
     QueryResult table;
     table.columns = {QStringLiteral("基金代码"), QStringLiteral("基金名"), QStringLiteral("类别")};
     for (const QString& column : columns)
@@ -368,7 +418,7 @@ void BacktestWindow::showOneDate(const DateOutcome& outcome)
     table.columns += {QStringLiteral("持有期收益(%)"), QStringLiteral("同类中位数(%)"), QStringLiteral("超额收益(%)"),
                       QStringLiteral("同类百分位(%)")};
     for (const BacktestPick& pick : outcome.picks) {
-        QVariantList row{pick.code, pick.name, Rule4433::categoryName(Rule4433::Category(pick.leibie))};
+        QVariantList row{pick.code, pick.name, pick.categoryName()};
         for (double rate : pick.asOfRates)
             row.append(rate);
         row += {figure(pick.holdReturn), figure(pick.categoryMedian), figure(pick.excess), figure(pick.percentile)};
@@ -384,33 +434,48 @@ void BacktestWindow::showOneDate(const DateOutcome& outcome)
                            .arg(outcome.picks.size())
                            .arg(percent(o.pickMean), percent(o.categoryMedian), percent(o.categoryMean),
                                 percent(o.excess), percent(o.hitRate)));
+    if (!outcome.noPickReason.isEmpty())
+        m_summary->setText(m_summary->text() + QLatin1Char('\n') + outcome.noPickReason);
 }
 
 void BacktestWindow::showSeries(const BacktestResult& result)
 {
     QueryResult table;
     table.columns = {QStringLiteral("日期"),          QStringLiteral("入选数"),      QStringLiteral("入选均值(%)"),
-                     QStringLiteral("同类中位数(%)"), QStringLiteral("超额收益(%)"), QStringLiteral("胜率(%)")};
+                     QStringLiteral("同类中位数(%)"), QStringLiteral("超额收益(%)"), QStringLiteral("胜率(%)"),
+                     QStringLiteral("说明")};
     QStringList labels;
     auto* excess = new QBarSet(QStringLiteral("超额收益(%)"));
+    // The bars stand on 0.
+    double lowestExcess = 0.0;
+    double highestExcess = 0.0;
     auto* picksGrowth = new QLineSeries;
     picksGrowth->setName(QStringLiteral("入选基金"));
     auto* medianGrowth = new QLineSeries;
     medianGrowth->setName(QStringLiteral("同类中位数"));
     double picks = 1.0;
     double median = 1.0;
+    double lowestGrowth = 1.0;
+    double highestGrowth = 1.0;
     bool growing = true;
     QStringList growthLabels;
+    const auto grow = [&] {
+        picksGrowth->append(growthLabels.size(), picks);
+        medianGrowth->append(growthLabels.size(), median);
+        lowestGrowth = std::min({lowestGrowth, picks, median});
+        highestGrowth = std::max({highestGrowth, picks, median});
+    };
     for (const DateOutcome& outcome : result.outcomes) {
         const PeriodOutcome& o = outcome.outcome;
         table.rows.append({outcome.date.toString(Qt::ISODate), outcome.picks.size(), figure(o.pickMean),
-                           figure(o.categoryMedian), figure(o.excess), figure(o.hitRate)});
+                           figure(o.categoryMedian), figure(o.excess), figure(o.hitRate), outcome.noPickReason});
         labels.append(outcome.date.toString(Qt::ISODate));
         excess->append(o.excess.value_or(0.0));
+        lowestExcess = std::min(lowestExcess, o.excess.value_or(0.0));
+        highestExcess = std::max(highestExcess, o.excess.value_or(0.0));
         if (!growing)
             continue;
-        picksGrowth->append(growthLabels.size(), picks);
-        medianGrowth->append(growthLabels.size(), median);
+        grow();
         growthLabels.append(outcome.date.toString(Qt::ISODate));
         if (!outcome.toNextDate) {
             growing = false;
@@ -424,44 +489,21 @@ void BacktestWindow::showSeries(const BacktestResult& result)
     }
     // The last period's end, when the data reaches it.
     if (growing && !result.outcomes.isEmpty()) {
-        picksGrowth->append(growthLabels.size(), picks);
-        medianGrowth->append(growthLabels.size(), median);
+        grow();
         growthLabels.append(result.outcomes.constLast().nextDate.toString(Qt::ISODate));
     }
     fillResultGrid(m_dates, table);
     m_results->setCurrentIndex(1);
 
-    m_excessChart->removeAllSeries();
-    for (QAbstractAxis* axis : m_excessChart->axes())
-        m_excessChart->removeAxis(axis);
+    clearChart(m_excessChart);
     auto* bars = new QBarSeries;
     bars->append(excess);
-    m_excessChart->addSeries(bars);
-    auto* dateAxis = new QBarCategoryAxis;
-    dateAxis->append(labels);
-    dateAxis->setLabelsAngle(-90);
-    m_excessChart->addAxis(dateAxis, Qt::AlignBottom);
-    bars->attachAxis(dateAxis);
-    auto* excessAxis = new QValueAxis;
-    excessAxis->setLabelFormat(QStringLiteral("%.1f"));
-    m_excessChart->addAxis(excessAxis, Qt::AlignLeft);
-    bars->attachAxis(excessAxis);
+    showOnChart(m_excessChart, {bars}, new DateAxis(labels),
+                valueAxis(lowestExcess, highestExcess, 1.0, QStringLiteral("%.1f")));
 
-    m_growthChart->removeAllSeries();
-    for (QAbstractAxis* axis : m_growthChart->axes())
-        m_growthChart->removeAxis(axis);
-    auto* growthDates = new QBarCategoryAxis;
-    growthDates->append(growthLabels);
-    growthDates->setLabelsAngle(-90);
-    auto* growthAxis = new QValueAxis;
-    growthAxis->setLabelFormat(QStringLiteral("%.2f"));
-    m_growthChart->addAxis(growthDates, Qt::AlignBottom);
-    m_growthChart->addAxis(growthAxis, Qt::AlignLeft);
-    for (QLineSeries* line : {picksGrowth, medianGrowth}) {
-        m_growthChart->addSeries(line);
-        line->attachAxis(growthDates);
-        line->attachAxis(growthAxis);
-    }
+    clearChart(m_growthChart);
+    showOnChart(m_growthChart, {picksGrowth, medianGrowth}, new DateAxis(growthLabels),
+                valueAxis(lowestGrowth, highestGrowth, 0.01, QStringLiteral("%.2f")));
 
     const SeriesSummary& s = result.summary;
     m_summary->setText(QStringLiteral("共 %1 个回测日期：平均超额收益 %2，超额为正的日期占 %3，平均胜率 %4；"

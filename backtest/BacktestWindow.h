@@ -9,7 +9,6 @@
 #include <optional>
 
 class FundMenu;
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -55,6 +54,8 @@ private:
 
     AppContext& m_context;
     QList<BacktestRule> m_rules;
+    // The rule of the run under way or last run, whose columns its result fills.
+    BacktestRule m_runRule;
     BacktestRun* m_run;
     bool m_series = false;
     GridSortState m_sortState;
