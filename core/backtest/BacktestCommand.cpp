@@ -4,23 +4,18 @@
 #include "Database.h"
 #include "FormulaStore.h"
 #include "SchemaMigration.h"
+#include "ScreenArguments.h"
 #include "TableText.h"
 
 #include <QEventLoop>
 #include <QHash>
 #include <QTextStream>
 
-#include <array>
-
 namespace BacktestCommand {
 
 namespace {
 
-// The --periods keys in Rule4433::Period order.
-const std::array<const char*, Rule4433::PeriodCount> PeriodKeys{"3y", "2y", "1y", "6m", "3m", "1m", "1w"};
-// The --categories keys in Rule4433::Category order.
-const std::array<const char*, Rule4433::CategoryCount> CategoryKeys{"open", "stock", "allocation",
-                                                                    "bond", "money", "closed"};
+static_assert(ScreenArguments::Screen::MaximumTop == BacktestRule::MaximumTop);
 
 QString rate(const std::optional<double>& value)
 {
@@ -32,40 +27,6 @@ QString percent(const std::optional<double>& value)
     return value ? QString::number(*value, 'f', 2) + QLatin1Char('%') : QStringLiteral("-");
 }
 
-QDate dateOf(const QString& text)
-{
-    return QDate::fromString(text, Qt::ISODate);
-}
-
-std::optional<QList<Rule4433::PeriodChoice>> periodsOf(const QString& text)
-{
-    QList<Rule4433::PeriodChoice> periods(Rule4433::PeriodCount);
-    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char(':'));
-        if (parts.size() != 2)
-            return std::nullopt;
-        const auto key = std::find_if(PeriodKeys.begin(), PeriodKeys.end(),
-                                      [&](const char* k) { return parts.at(0).trimmed() == QLatin1String(k); });
-        if (key == PeriodKeys.end())
-            return std::nullopt;
-        periods[key - PeriodKeys.begin()] = {true, parts.at(1).trimmed()};
-    }
-    return periods;
-}
-
-std::optional<std::array<bool, Rule4433::CategoryCount>> categoriesOf(const QString& text)
-{
-    std::array<bool, Rule4433::CategoryCount> categories{};
-    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const auto key = std::find_if(CategoryKeys.begin(), CategoryKeys.end(),
-                                      [&](const char* k) { return item.trimmed() == QLatin1String(k); });
-        if (key == CategoryKeys.end())
-            return std::nullopt;
-        categories[size_t(key - CategoryKeys.begin())] = true;
-    }
-    return categories;
-}
-
 Parsed refuse(const QString& error)
 {
     return Parsed{std::nullopt, error};
@@ -75,79 +36,47 @@ Parsed refuse(const QString& error)
 
 QString usage()
 {
-    return QStringLiteral(
-        "用法：quillmere backtest --rule 4433 [--periods 2y:4,1y:4,6m:3,3m:3,1m:3] [--categories stock,allocation]\n"
-        "                         | --rule weighted --formula 公式名 [--top N]\n"
-        "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every "
-        "month|quarter|half|year\n"
-        "                         --hold 3m|6m|1y|now [--csv 文件]\n"
-        "  --periods   勾选的期间和分母：3y 2y 1y 6m 3m 1m 1w\n"
-        "  --categories 筛选的类别：open stock allocation bond money closed\n"
-        "  --top       加权筛选法选前几名（1 到 100，默认 10）\n");
+    return QStringLiteral("用法：quillmere backtest --rule 4433 [--periods 2y:4,1y:4,6m:3,3m:3,1m:3] [--categories "
+                          "stock,allocation]\n"
+                          "                         | --rule weighted --formula 公式名 [--top N]\n"
+                          "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every "
+                          "month|quarter|half|year\n"
+                          "                         --hold 3m|6m|1y|now [--csv 文件]\n") +
+           ScreenArguments::screenOptionsUsage();
 }
 
 Parsed parse(const QStringList& arguments)
 {
-    QHash<QString, QString> values;
-    const QStringList known{QStringLiteral("--rule"),    QStringLiteral("--periods"), QStringLiteral("--categories"),
-                            QStringLiteral("--formula"), QStringLiteral("--top"),     QStringLiteral("--date"),
-                            QStringLiteral("--from"),    QStringLiteral("--to"),      QStringLiteral("--every"),
-                            QStringLiteral("--hold"),    QStringLiteral("--csv")};
-    for (qsizetype i = 0; i < arguments.size(); i += 2) {
-        const QString& name = arguments.at(i);
-        if (!known.contains(name))
-            return refuse(QStringLiteral("不认识的参数 %1").arg(name));
-        if (i + 1 >= arguments.size())
-            return refuse(QStringLiteral("参数 %1 缺少值").arg(name));
-        if (values.contains(name))
-            return refuse(QStringLiteral("参数 %1 给了两次").arg(name));
-        values.insert(name, arguments.at(i + 1));
-    }
+    const ScreenArguments::Options values = ScreenArguments::readOptions(
+        arguments,
+        {QStringLiteral("--rule"), QStringLiteral("--periods"), QStringLiteral("--categories"),
+         QStringLiteral("--formula"), QStringLiteral("--top"), QStringLiteral("--date"), QStringLiteral("--from"),
+         QStringLiteral("--to"), QStringLiteral("--every"), QStringLiteral("--hold"), QStringLiteral("--csv")});
+    if (!values.error.isEmpty())
+        return refuse(values.error);
+    const ScreenArguments::ParsedScreen screen = ScreenArguments::readScreen(values);
+    if (!screen.screen)
+        return refuse(screen.error);
 
     Options options;
-    const QString rule = values.value(QStringLiteral("--rule"));
-    if (rule == QLatin1String("4433")) {
-        options.rule.kind = BacktestRule::Kind::Rule4433;
-        if (values.contains(QStringLiteral("--periods"))) {
-            const auto periods = periodsOf(values.value(QStringLiteral("--periods")));
-            if (!periods)
-                return refuse(QStringLiteral("--periods 的写法是 2y:4,1y:4,6m:3（期间：分母）"));
-            std::copy(periods->begin(), periods->end(), options.rule.choices.periods.begin());
-        }
-        if (values.contains(QStringLiteral("--categories"))) {
-            const auto categories = categoriesOf(values.value(QStringLiteral("--categories")));
-            if (!categories)
-                return refuse(QStringLiteral("--categories 只认识 open stock allocation bond money closed"));
-            options.rule.choices.categories = *categories;
-        }
-    } else if (rule == QLatin1String("weighted")) {
+    if (screen.screen->rule == ScreenArguments::Screen::Rule::Weighted) {
         options.rule.kind = BacktestRule::Kind::Weighted;
-        options.rule.formulaName = values.value(QStringLiteral("--formula")).trimmed();
+        options.rule.formulaName = screen.screen->formulaName;
+        options.rule.top = screen.screen->top;
         if (options.rule.formulaName.isEmpty())
             return refuse(QStringLiteral("加权筛选法要用 --formula 给出公式名"));
-        if (values.contains(QStringLiteral("--top"))) {
-            bool ok = false;
-            options.rule.top = values.value(QStringLiteral("--top")).toInt(&ok);
-            if (!ok || options.rule.top < 1 || options.rule.top > BacktestRule::MaximumTop)
-                return refuse(QStringLiteral("--top 必须是 1 到 100 的整数"));
-        }
     } else {
-        return refuse(QStringLiteral("--rule 必须是 4433 或 weighted"));
+        options.rule.kind = BacktestRule::Kind::Rule4433;
+        options.rule.choices = screen.screen->choices;
     }
-    if (rule == QLatin1String("4433") &&
-        (values.contains(QStringLiteral("--formula")) || values.contains(QStringLiteral("--top"))))
-        return refuse(QStringLiteral("--formula 和 --top 只用于 --rule weighted"));
-    if (rule == QLatin1String("weighted") &&
-        (values.contains(QStringLiteral("--periods")) || values.contains(QStringLiteral("--categories"))))
-        return refuse(QStringLiteral("--periods 和 --categories 只用于 --rule 4433"));
 
-    options.series = values.contains(QStringLiteral("--from")) || values.contains(QStringLiteral("--to")) ||
-                     values.contains(QStringLiteral("--every"));
-    if (options.series == values.contains(QStringLiteral("--date")))
+    options.series = values.has(QStringLiteral("--from")) || values.has(QStringLiteral("--to")) ||
+                     values.has(QStringLiteral("--every"));
+    if (options.series == values.has(QStringLiteral("--date")))
         return refuse(QStringLiteral("要么给 --date，要么给 --from、--to 和 --every"));
     if (options.series) {
-        options.from = dateOf(values.value(QStringLiteral("--from")));
-        options.to = dateOf(values.value(QStringLiteral("--to")));
+        options.from = ScreenArguments::dateOf(values.value(QStringLiteral("--from")));
+        options.to = ScreenArguments::dateOf(values.value(QStringLiteral("--to")));
         if (!options.from.isValid() || !options.to.isValid() || options.from > options.to)
             return refuse(QStringLiteral("--from 和 --to 必须是 YYYY-MM-DD 格式的日期，且 --from 不晚于 --to"));
         const QHash<QString, Spacing> spacings{{QStringLiteral("month"), Spacing::Month},
@@ -159,7 +88,7 @@ Parsed parse(const QStringList& arguments)
             return refuse(QStringLiteral("--every 必须是 month、quarter、half 或 year"));
         options.spacing = spacings.value(every);
     } else {
-        options.date = dateOf(values.value(QStringLiteral("--date")));
+        options.date = ScreenArguments::dateOf(values.value(QStringLiteral("--date")));
         if (!options.date.isValid())
             return refuse(QStringLiteral("--date 必须是 YYYY-MM-DD 格式的日期"));
     }
@@ -178,11 +107,13 @@ Parsed parse(const QStringList& arguments)
 QString dateLine(const DateOutcome& outcome)
 {
     const PeriodOutcome& o = outcome.outcome;
-    return QStringLiteral("%1  持有期 %2  候选 %3  入选 %4  入选均值 %5  同类中位数 %6  超额 %7  胜率 %8")
-        .arg(outcome.date.toString(Qt::ISODate), outcome.hold.text())
-        .arg(outcome.candidates)
-        .arg(outcome.picks.size())
-        .arg(percent(o.pickMean), percent(o.categoryMedian), percent(o.excess), percent(o.hitRate));
+    const QString line =
+        QStringLiteral("%1  持有期 %2  候选 %3  入选 %4  入选均值 %5  同类中位数 %6  超额 %7  胜率 %8")
+            .arg(outcome.date.toString(Qt::ISODate), outcome.hold.text())
+            .arg(outcome.candidates)
+            .arg(outcome.picks.size())
+            .arg(percent(o.pickMean), percent(o.categoryMedian), percent(o.excess), percent(o.hitRate));
+    return outcome.noPickReason.isEmpty() ? line : line + QStringLiteral("  ") + outcome.noPickReason;
 }
 
 QString summaryLine(const SeriesSummary& summary, int dates)
@@ -203,8 +134,7 @@ QList<QStringList> csvRows(const QList<DateOutcome>& outcomes)
                                 .split(QLatin1Char(','))};
     for (const DateOutcome& outcome : outcomes) {
         for (const BacktestPick& pick : outcome.picks) {
-            rows.append({outcome.date.toString(Qt::ISODate), pick.code, pick.name,
-                         Rule4433::categoryName(Rule4433::Category(pick.leibie)),
+            rows.append({outcome.date.toString(Qt::ISODate), pick.code, pick.name, pick.categoryName(),
                          outcome.hold.start.toString(Qt::ISODate), outcome.hold.end.toString(Qt::ISODate),
                          rate(pick.holdReturn), rate(pick.categoryMedian), rate(pick.excess), rate(pick.percentile)});
         }
@@ -237,7 +167,7 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
             FormulaStore formulas(db);
             const FormulaStore::Status found = formulas.find(options.rule.formulaName, options.rule.weights);
             if (found == FormulaStore::Status::NotFound) {
-                err << QStringLiteral("没有名为 %1 的公式。").arg(options.rule.formulaName) << '\n';
+                err << QStringLiteral("没有名为 %1 的公式。").arg(options.rule.formulaName) << '\n' << usage();
                 return BadArguments;
             }
             if (found != FormulaStore::Status::Done) {
@@ -256,7 +186,7 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
         options.series ? planSeries(options.from, options.to, options.spacing, options.hold, today, dates->latest)
                        : planOneDate(options.date, options.hold, today, dates->latest);
     if (!plan.refusal.isEmpty()) {
-        err << plan.refusal << '\n';
+        err << plan.refusal << '\n' << usage();
         return BadArguments;
     }
 
@@ -284,7 +214,7 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
     if (!options.csvPath.isEmpty()) {
         const QString failure = writeWholeFile(options.csvPath, csvBytes(csvRows(result.outcomes)));
         if (!failure.isEmpty()) {
-            err << failure << '\n';
+            err << notWrittenText(options.csvPath, failure) << '\n';
             return Failed;
         }
     }

@@ -36,7 +36,7 @@ struct Parsed {
 Parsed parse(const QStringList& arguments);
 QString usage();
 
-// One line per date, as the command prints it.
+// One line per date, as the command prints it; a date that picked nothing says why at its end.
 QString dateLine(const DateOutcome& outcome);
 QString summaryLine(const SeriesSummary& summary, int dates);
 // The CSV rows: the header, then one row per pick, rates with 4 decimals.

@@ -40,6 +40,11 @@ public:
     const Result& result() const { return m_result; }
     QString errorString() const { return m_error; }
 
+    // The category box's first entry and the windows' choice: every fund.
+    static inline const QString EveryCategory = QStringLiteral("合并筛选");
+    // How many of the ranking the windows show at first.
+    static constexpr qint64 InitialCount = 10;
+
     // The count typed in the count box: its leading number, fractions dropped; 0 when that is not at
     // least 1, so a negative count never means "no limit".
     static qint64 countFromText(const QString& text);

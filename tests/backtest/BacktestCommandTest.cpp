@@ -1,11 +1,16 @@
 #include "BacktestCommand.h"
 #include "BacktestFixture.h"
 #include "CsvReader.h"
+#include "QtMessages.h"
+#include "TableText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+
+#include <unistd.h>
 
 using namespace BacktestFixture;
 
@@ -59,6 +64,14 @@ private slots:
                                      << "回测日期 2099-01-04 在今天之后";
         QTest::newRow("unknown formula") << QStringList{"--rule", "weighted", "--formula", "没有这个"} + oneDate
                                          << "没有名为 没有这个 的公式";
+        QTest::newRow("denominator 0") << QStringList{"--rule", "4433", "--periods", "1y:0"} + oneDate << "--periods";
+        QTest::newRow("denominator not a number")
+            << QStringList{"--rule", "4433", "--periods", "1y:abc"} + oneDate << "--periods";
+        QTest::newRow("no category") << QStringList{"--rule", "4433", "--categories", ","} + oneDate << "--categories";
+        for (const char* date : {"2023/06/30", "2023.06.30", "2023-06-30x", "2023-6-30", "2023-02-30"}) {
+            QTest::addRow("date %s", date) << QStringList{"--rule", "4433", "--date", date, "--hold", "3m"}
+                                           << "--date 必须是 YYYY-MM-DD 格式的日期";
+        }
     }
     void refusesBadArguments()
     {
@@ -68,6 +81,7 @@ private slots:
         const Outcome outcome = runCommand(arguments, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
         QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.endsWith(BacktestCommand::usage()), qPrintable(outcome.err));
         QVERIFY(outcome.out.isEmpty());
         QCOMPARE(service.server.requestLines().size(), 0);
     }
@@ -132,6 +146,84 @@ private slots:
         const Outcome failed = runCommand(otherDates, settings);
         QCOMPARE(failed.exitCode, int(BacktestCommand::FetchFailed));
         QVERIFY2(failed.err.contains(QStringLiteral("不能从排行服务下载")), qPrintable(failed.err));
+    }
+
+    // A date that picked nothing says why at the end of its line.
+    void dateWithoutPicksSaysWhy()
+    {
+        Service service;
+        const Outcome outcome = runCommand(
+            {"--rule", "4433", "--categories", "money", "--date", "2024-06-28", "--hold", "1y"}, service.settings);
+        QCOMPARE(outcome.exitCode, int(BacktestCommand::Done));
+        QCOMPARE(outcome.out.count(QLatin1Char('\n')), 1);
+        QVERIFY2(outcome.out.contains(QStringLiteral("入选 0")), qPrintable(outcome.out));
+        QVERIFY2(
+            outcome.out.trimmed().endsWith(QStringLiteral("  回测日期 2024-06-28 所选的类别（货币基金）中没有基金。")),
+            qPrintable(outcome.out));
+    }
+
+    // A category the summary does not know (a damaged range record) is named as such, not read past the names.
+    void pickOfAnUnknownCategory()
+    {
+        DateOutcome outcome;
+        outcome.date = Day;
+        BacktestPick pick;
+        pick.code = QStringLiteral("000001");
+        pick.leibie = 9;
+        outcome.picks.append(pick);
+        const QList<QStringList> rows = BacktestCommand::csvRows({outcome});
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).at(3), QStringLiteral("未知"));
+    }
+
+    // Which file, and why, in the user's words; the earlier run's lines are printed all the same.
+    void unwritableCsvIsNamed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << "gone/picks.csv"
+                                        << "文件夹 %1/gone 不存在。";
+        QTest::newRow("a folder's name") << "picks.csv"
+                                         << "这是一个文件夹，不能写成文件。";
+        QTest::newRow("folder without write permission") << "locked/picks.csv"
+                                                         << "没有写入权限。";
+    }
+    void unwritableCsvIsNamed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        if (file.startsWith(QStringLiteral("locked")) && geteuid() == 0)
+            QSKIP("the superuser writes into any folder");
+        Service service;
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("picks.csv")));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("locked")));
+        QVERIFY(QFile::setPermissions(folder.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner));
+        const QString csv = folder.filePath(file);
+        const Outcome outcome = runCommand({"--rule", "4433", "--periods", "1y:2", "--categories", "stock", "--date",
+                                            "2024-06-28", "--hold", "1y", "--csv", csv},
+                                           service.settings);
+        QCOMPARE(outcome.exitCode, int(BacktestCommand::Failed));
+        QCOMPARE(outcome.err,
+                 notWrittenText(csv, reason.replace(QStringLiteral("%1"), folder.path())) + QLatin1Char('\n'));
+        QCOMPARE(outcome.out.count(QLatin1Char('\n')), 1);
+    }
+
+    // The other requests under way when the first one is refused end quietly: Qt has no second error of
+    // any of them to warn about.
+    void refusedServiceEndsWithOneMessage()
+    {
+        Service service;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        Settings settings = service.settings;
+        settings.serviceBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        QtMessages messages;
+        const Outcome outcome = runCommand({"--rule", "4433", "--date", "2023-06-30", "--hold", "3m"}, settings);
+        QCOMPARE(outcome.exitCode, int(BacktestCommand::FetchFailed));
+        QVERIFY2(outcome.err.contains(QStringLiteral("拒绝连接")), qPrintable(outcome.err));
+        QVERIFY2(messages.received().isEmpty(), qPrintable(messages.text()));
     }
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Rule4433.h"
+#include "WeightedScreening.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the commands that run a screen (`quillmere screen`, `quillmere backtest`) read from their command
+// lines alike: options with one value each, the screen with its settings, and dates.
+namespace ScreenArguments {
+
+// The options of a command line by name ("--rule"), or why the command line is refused.
+struct Options {
+    QHash<QString, QString> values;
+    QString error;
+
+    bool has(const QString& name) const { return values.contains(name); }
+    QString value(const QString& name) const { return values.value(name); }
+};
+// Reads "--name value" pairs; refuses an option that is not one of `known`, one without its value and one
+// given twice.
+Options readOptions(const QStringList& arguments, const QStringList& known);
+
+// The screen a command runs and its settings; the screening windows' initial settings where none are
+// given.
+struct Screen {
+    enum class Rule { Weighted, Rule4433 };
+    static constexpr int DefaultTop = int(WeightedScreening::InitialCount);
+    static constexpr int MaximumTop = 100;
+
+    Rule rule = Rule::Rule4433;
+    // The 4433 rule's ticked periods with their denominators and its ticked categories.
+    Rule4433::Choices choices = Rule4433::Choices::initial();
+    // The weighted screening's formula, empty when --formula was not given, and how many it picks.
+    QString formulaName;
+    int top = DefaultTop;
+};
+// The screen, or why it is refused.
+struct ParsedScreen {
+    std::optional<Screen> screen;
+    QString error;
+};
+// The screen of --rule 4433 with --periods and --categories, or of --rule weighted with --formula and --top.
+// A denominator must be a number that rounds to a whole number of at least 1, and at least one category
+// must be named, so that the rule never refuses what the command line accepted.
+ParsedScreen readScreen(const Options& options);
+
+// The date of a text written YYYY-MM-DD and nothing else; an invalid date for any other text.
+QDate dateOf(const QString& text);
+
+// The usage lines of --periods, --categories and --top.
+QString screenOptionsUsage();
+
+} // namespace ScreenArguments
