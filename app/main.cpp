@@ -4,6 +4,7 @@
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
 #include "QuillmereApp.h"
+#include "ScreenCommand.h"
 #include "SystemDesktop.h"
 
 #include <QApplication>
@@ -11,12 +12,18 @@
 
 int main(int argc, char** argv)
 {
-    // `quillmere backtest ...` runs without a window: no tips, no splash, no single-copy lock.
+    // `quillmere backtest|screen|holdings ...` run without a window: no tips, no splash, no single-copy lock.
     if (argc > 1 && qstrcmp(argv[1], "backtest") == 0) {
         QCoreApplication application(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return BacktestCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), out, err);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "screen") == 0) {
+        QCoreApplication application(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return ScreenCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), out, err);
     }
     if (argc > 1 && qstrcmp(argv[1], "holdings") == 0) {
         QCoreApplication application(argc, argv);

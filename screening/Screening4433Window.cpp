@@ -6,6 +6,7 @@
 #include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
+#include "ScreenTable.h"
 #include "ScreeningButton.h"
 #include "StaleDataCheck.h"
 
@@ -242,11 +243,11 @@ void Screening4433Window::showResult(const Rule4433::Result& result)
         m_grid->resultModel()->clearTexts();
         break;
     case Rule4433::Outcome::Found:
-        fillResultGrid(m_grid, result.funds, QStringLiteral("序号"));
+        fillResultGrid(m_grid, result.funds, ScreenTable::SerialHeader);
         m_grid->setColumnWidthTwips(2, 1800);
         m_grid->setColumnWidthTwips(3, 1000);
-        // The one-year rate once more, only there to order by; the grid's first column is the serial number.
-        m_grid->setColumnWidthTwips(int(result.funds.columns.lastIndexOf(QStringLiteral("yinianrate"))) + 1, 0);
+        // The grid's first column is the serial number.
+        m_grid->setColumnWidthTwips(ScreenTable::rule4433HiddenColumn(result.funds) + 1, 0);
         m_grid->setCurrentGridRow(0);
         break;
     }

@@ -8,6 +8,7 @@
 #include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
+#include "ScreenTable.h"
 #include "ScreeningButton.h"
 #include "StaleDataCheck.h"
 #include "WeightedScreening.h"
@@ -71,16 +72,16 @@ WeightedScreeningWindow::WeightedScreeningWindow(AppContext& context, QWidget* p
 void WeightedScreeningWindow::buildControls()
 {
     m_category = namedCombo("Combo1",
-                            {QStringLiteral("合并筛选"), QStringLiteral("选开放基金"), QStringLiteral("选封闭基金"),
-                             QStringLiteral("选债券基金"), QStringLiteral("选货币基金")},
-                            QStringLiteral("合并筛选"), this);
+                            {WeightedScreening::EveryCategory, QStringLiteral("选开放基金"),
+                             QStringLiteral("选封闭基金"), QStringLiteral("选债券基金"), QStringLiteral("选货币基金")},
+                            WeightedScreening::EveryCategory, this);
     m_formula = namedCombo("Combo2", {}, DefaultFormulaName, this);
     m_formula->setMinimumContentsLength(12);
     QStringList counts;
     for (int n = 1; n <= 15; ++n)
         counts.append(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
     counts << QStringLiteral("20") << QStringLiteral("30") << QStringLiteral("40") << QStringLiteral("50");
-    m_count = namedCombo("Combo3", counts, QStringLiteral("10"), this);
+    m_count = namedCombo("Combo3", counts, QString::number(WeightedScreening::InitialCount), this);
 
     auto* run = screeningButton("Command2", QStyle::SP_MediaPlay, QStringLiteral("开始筛选"), this);
     connect(run, &QPushButton::clicked, this, &WeightedScreeningWindow::runScreening);
@@ -174,19 +175,15 @@ void WeightedScreeningWindow::load()
         return;
     FormulaStore formulas(*db);
     const auto names = formulas.names();
-    const auto remembered = names ? formulas.rememberedName() : std::nullopt;
+    const auto starting = names ? formulas.startingName() : std::nullopt;
     StaleDataCheck dataDate;
-    if (!names || !remembered || !dataDate.read(*db)) {
-        m_context.prompt.notice(names && remembered ? dataDate.errorString() : formulas.errorString());
+    if (!names || !starting || !dataDate.read(*db)) {
+        m_context.prompt.notice(names && starting ? dataDate.errorString() : formulas.errorString());
         return;
     }
-    const QString typed = m_formula->currentText();
     m_formula->clear();
     m_formula->addItems(*names);
-    m_formula->setEditText(typed);
-    // Without a remembered name (no default row, or an empty one) the designed text stays.
-    if (!remembered->isEmpty())
-        m_formula->setEditText(*remembered);
+    m_formula->setEditText(*starting);
     if (dataDate.hasRow())
         m_dataDate->setText(dataDate.dateText());
 }
@@ -223,9 +220,9 @@ void WeightedScreeningWindow::runScreening()
 
     const WeightedScreening::Result& result = screening.result();
     if (!result.ranking.isEmpty())
-        fillScreeningGrid(m_ranking, result.ranking, QStringLiteral("名次"));
+        fillScreeningGrid(m_ranking, result.ranking, ScreenTable::RankingSerialHeader);
     if (!result.shortHistory.isEmpty())
-        fillScreeningGrid(m_shortHistory, result.shortHistory, QStringLiteral("序号"));
+        fillScreeningGrid(m_shortHistory, result.shortHistory, ScreenTable::SerialHeader);
     m_period->setText(result.periodText);
     if (!result.notRemembered.isEmpty())
         m_context.prompt.notice(result.notRemembered);

@@ -48,6 +48,14 @@ std::optional<QString> FormulaStore::rememberedName()
     return result->value(0, 0).toString().trimmed();
 }
 
+std::optional<QString> FormulaStore::startingName()
+{
+    const std::optional<QString> remembered = rememberedName();
+    if (!remembered)
+        return std::nullopt;
+    return remembered->isEmpty() ? DefaultFormulaName : *remembered;
+}
+
 bool FormulaStore::remember(const QString& name)
 {
     // Every screening remembers its formula; leaving an unchanged row alone spares the write and its sync.

@@ -27,6 +27,9 @@ public:
     // The remembered formula, trimmed; empty text when the default formula's row is missing or names none.
     // nullopt when reading failed.
     std::optional<QString> rememberedName();
+    // The formula the weighted screening starts with: the remembered one, or the default formula when none
+    // is remembered. nullopt when reading failed.
+    std::optional<QString> startingName();
     // Makes the name the remembered formula, whether or not a formula of that name exists.
     bool remember(const QString& name);
 

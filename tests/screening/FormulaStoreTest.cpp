@@ -39,6 +39,8 @@ private slots:
     void deleteRemembersDefault();
     void defaultCannotBeDeleted();
     void remembersNameWithoutFormula();
+    void startsWithTheRememberedFormulaElseTheDefault_data();
+    void startsWithTheRememberedFormulaElseTheDefault();
 };
 
 void FormulaStoreTest::saveAndFindAnyName_data()
@@ -181,3 +183,25 @@ void FormulaStoreTest::remembersNameWithoutFormula()
 
 QTEST_GUILESS_MAIN(FormulaStoreTest)
 #include "FormulaStoreTest.moc"
+
+void FormulaStoreTest::startsWithTheRememberedFormulaElseTheDefault_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("starting");
+    QTest::newRow("remembered") << QStringLiteral("进取") << QStringLiteral("进取");
+    QTest::newRow("none remembered") << QString() << QStringLiteral("默认股票型");
+    QTest::newRow("blank remembered") << QStringLiteral("  ") << QStringLiteral("默认股票型");
+}
+
+void FormulaStoreTest::startsWithTheRememberedFormulaElseTheDefault()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, starting);
+    TestDatabase database;
+    QVERIFY(database.exec(QStringLiteral("update quanzhongcan set jiyi=? where code='默认股票型'"), {remembered}));
+    Database db = database.open();
+    FormulaStore store(db);
+    QCOMPARE(store.startingName(), starting);
+    db.close();
+    QCOMPARE(store.startingName(), std::nullopt);
+}
