@@ -24,10 +24,6 @@ const std::array<PeriodColumn, Rule4433::PeriodCount> PeriodColumns{{
     {Rule4433::Period::ThreeYears, u"近3年", "sannianrate"},
 }};
 
-// In the order of Rule4433::Category, as the 4433 window names the categories.
-const std::array<const char16_t*, Rule4433::CategoryCount> CategoryNames{u"开放基金", u"股票基金", u"配置基金",
-                                                                         u"债券基金", u"货币基金", u"封闭基金"};
-
 // The screen sorts a fund without a figure below every published rate.
 constexpr double NoFigure = -100.0;
 
@@ -92,7 +88,7 @@ std::optional<CategoryStanding> categoryStanding(Database& db, const QString& co
     }
     CategoryStanding standing;
     standing.category = categoryOf(fund->value(0, 0), fund->value(0, 1));
-    standing.categoryName = QString::fromUtf16(CategoryNames[size_t(standing.category)]);
+    standing.categoryName = Rule4433::categoryName(standing.category);
 
     const auto category = db.query(QStringLiteral("select ") + rateColumns() + QStringLiteral(" FROM newguizongb ") +
                                    Rule4433::categoryClause(standing.category));
@@ -132,12 +128,10 @@ std::optional<CategoryStanding> categoryStanding(Database& db, const QString& co
         period.inRule = choice.ticked;
         period.denominator = choice.denominator;
         const std::optional<qint64> portion = Rule4433::portion(period.candidates, choice.denominator);
-        // The screen's cut-off is the portion-th best rate and it compares the stored rate: a fund passes
-        // strictly above it, so when the cut-off is a fund without a figure even a stored 0 passes, and a
-        // NULL never does.
-        const QVariant stored = fund->value(0, 2 + p);
-        if (period.inRule && portion && *portion > 0 && !stored.isNull())
-            period.passesRule = stored.toDouble() > ranked.at(*portion - 1);
+        // The screen's cut-off is the portion-th best ranked rate and a fund passes strictly above it; a fund
+        // without a figure ranks at NoFigure, so it never passes.
+        if (period.inRule && portion && *portion > 0 && period.fundRate)
+            period.passesRule = *period.fundRate > ranked.at(*portion - 1);
         standing.periods.append(period);
     }
     return standing;

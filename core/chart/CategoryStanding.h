@@ -24,7 +24,7 @@ struct PeriodStanding {
     qint64 rank = 0;
     qint64 candidates = 0;
     // Whether the screen applies this period with its initial fractions, the fraction, and whether the
-    // screen keeps the fund for this period (its stored rate lies strictly above the period's cut-off).
+    // screen keeps the fund for this period (it has a figure strictly above the period's cut-off).
     bool inRule = false;
     QString denominator;
     bool passesRule = false;

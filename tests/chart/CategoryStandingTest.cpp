@@ -69,9 +69,9 @@ private slots:
         // The only figure: every other fund sorts at -100, so the fund is above the cut-off.
         QTest::newRow("alone with a figure")
             << 1 << Rule4433::Period::OneMonth << 5.0 << 5.0 << 5.0 << 5.0 << qint64(1) << true << true;
-        // Nobody has a figure: the cut-off is -100 and the screen keeps every fund, this one too.
+        // Nobody has a figure: the cut-off is -100, and a fund without the figure never passes the period.
         QTest::newRow("nobody has a figure")
-            << 3 << Rule4433::Period::SixMonths << nan << nan << nan << nan << qint64(0) << true << true;
+            << 3 << Rule4433::Period::SixMonths << nan << nan << nan << nan << qint64(0) << true << false;
         // 8 funds at 1/4 keep those above the 2nd best rate, which is the fund's own: it is out.
         QTest::newRow("on the cut-off") << 4 << Rule4433::Period::OneYear << 60.0 << 25.0 << 40.0 << 55.0 << qint64(2)
                                         << true << false;
