@@ -93,6 +93,24 @@ private slots:
         QCOMPARE(service.server.requestLines().size(), 9 * 6);
     }
 
+    // F started half a year before the date and has no one-year figure. At 1/1 the cut-off is the last of the
+    // seven stock funds, F itself at -100: every fund with a figure passes, F does not, as in today's screen.
+    void aFundWithoutTheFigureNeverPassesTheRule()
+    {
+        Service service;
+        BacktestRule rule = rule4433();
+        rule.choices.periods[size_t(Rule4433::Period::OneYear)].denominator = QStringLiteral("1");
+        const BacktestPlan plan = planOneDate(Day, HoldPeriod::OneYear, QDate(2026, 1, 6), QDate(2026, 1, 5));
+        const BacktestResult result = service.run(rule, plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcomes.size(), 1);
+        QStringList codes;
+        for (const BacktestPick& pick : result.outcomes.constFirst().picks)
+            codes.append(pick.code);
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"000001", "000002", "000003", "000004", "000005", "000009"}));
+    }
+
     void seriesLeavesOutDatesBeyondTheData()
     {
         Service service;
