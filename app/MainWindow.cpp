@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The menu bar's spacer between the program's commands and the working windows.
@@ -56,6 +58,10 @@ MainWindow::MainWindow(Settings settings, Prompt& prompt, SessionValues& session
                                       m_context.settings.fileInProgramFolder(QStringLiteral("banben.ini")), this);
     connect(m_versionTimer, &QTimer::timeout, this, [this] { m_versionCheck->start(versionInCaption(windowTitle())); });
     connect(m_versionCheck, &VersionCheck::newerVersionFound, this, &MainWindow::announceNewVersion);
+    connect(m_versionCheck, &VersionCheck::finished, this, [this] {
+        if (std::exchange(m_versionAsked, false))
+            reportVersionCheck();
+    });
 
     buildMenus();
     const auto lastState = [this] { return m_lastState; };
@@ -103,7 +109,10 @@ void MainWindow::buildMenus()
                  openFresh(FormName::About));
     QAction* newVersion = help->addAction(QStringLiteral("查看新版本"));
     newVersion->setObjectName(QStringLiteral("查看新版本"));
-    connect(newVersion, &QAction::triggered, m_versionTimer, qOverload<>(&QTimer::start));
+    connect(newVersion, &QAction::triggered, this, [this] {
+        m_versionAsked = true;
+        m_versionTimer->start();
+    });
 
     QAction* spacer = bar->addAction(SpacerCaption);
     spacer->setObjectName(QStringLiteral("jiange"));
@@ -278,6 +287,21 @@ void MainWindow::announceNewVersion(const QString& downloadAddress)
     m_context.prompt.notice(QStringLiteral("发现软件有新的版本，请前去下载！"));
     if (const std::optional<QUrl> page = downloadPageUrl(downloadAddress))
         m_context.desktop.openUrl(*page);
+}
+
+void MainWindow::reportVersionCheck()
+{
+    switch (m_versionCheck->outcome()) {
+    case VersionCheck::Outcome::UpToDate:
+        m_context.prompt.notice(QStringLiteral("已是最新版本。"), Prompt::Icon::Information);
+        break;
+    case VersionCheck::Outcome::Failed:
+        m_context.prompt.notice(QStringLiteral("无法检查新版本：") + m_versionCheck->errorString());
+        break;
+    case VersionCheck::Outcome::NewerVersion: // announced already
+    case VersionCheck::Outcome::Pending:
+        break;
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

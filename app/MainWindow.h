@@ -56,6 +56,8 @@ private:
     std::function<void()> openFresh(const QString& form);
     void openHelp();
     void announceNewVersion(const QString& downloadAddress);
+    // Answers a check asked for from the menu that found no newer version: up to date, or why not known.
+    void reportVersionCheck();
     Placement placementOf(const QString& form) const;
 
     AppContext m_context;
@@ -66,4 +68,6 @@ private:
     TrayIcon* m_tray = nullptr;
     QTimer* m_versionTimer = nullptr;
     VersionCheck* m_versionCheck = nullptr;
+    // "查看新版本" was chosen: the next check's end is answered. The check at start stays silent.
+    bool m_versionAsked = false;
 };

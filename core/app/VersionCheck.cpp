@@ -1,11 +1,9 @@
 #include "VersionCheck.h"
 
+#include "TableText.h"
 #include "ValueText.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
+#include <QDir>
 #include <QStringDecoder>
 
 namespace {
@@ -14,6 +12,8 @@ const QString VersionFilePath = QStringLiteral("/Quillmere/banbenupdate.txt");
 const QString VersionSection = QStringLiteral("Quillmere");
 // A version file is a few lines; anything larger is not one.
 constexpr qint64 MaximumFileSize = 64 * 1024;
+// A server that sends nothing of a few lines for this long is not going to.
+constexpr int TransferTimeoutMs = 15000;
 
 QString decodeText(const QByteArray& bytes)
 {
@@ -95,15 +95,12 @@ std::optional<QUrl> downloadPageUrl(const QString& address)
 
 VersionCheck::VersionCheck(QUrl serverUrl, QString localCopyPath, QObject* parent)
     : QObject(parent), m_serverUrl(std::move(serverUrl)), m_localCopyPath(std::move(localCopyPath)),
-      m_network(new QNetworkAccessManager(this))
-{}
-
-VersionCheck::~VersionCheck()
+      m_fetcher(new PageFetcher(this))
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    m_fetcher->setTransferTimeout(TransferTimeoutMs);
+    m_fetcher->setMaximumBytes(MaximumFileSize);
+    m_fetcher->setExpectedContent(QStringLiteral("版本文件"));
+    connect(m_fetcher, &PageFetcher::finished, this, &VersionCheck::fetched);
 }
 
 QUrl VersionCheck::fileUrl() const
@@ -111,51 +108,32 @@ QUrl VersionCheck::fileUrl() const
     return m_serverUrl.resolved(QUrl(VersionFilePath));
 }
 
+void VersionCheck::setTimeout(std::chrono::milliseconds timeout)
+{
+    m_fetcher->setTransferTimeout(int(timeout.count()));
+}
+
 void VersionCheck::start(double ownVersion)
 {
-    if (m_reply)
+    if (m_running)
         return;
+    m_running = true;
     m_ownVersion = ownVersion;
     m_outcome = Outcome::Pending;
     m_published = {};
     m_errorString.clear();
-    m_body.clear();
-
-    QNetworkRequest request(fileUrl());
-    request.setTransferTimeout(static_cast<int>(m_timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &VersionCheck::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &VersionCheck::onFinished);
+    m_fetcher->fetch(fileUrl());
 }
 
-void VersionCheck::onReadyRead()
+void VersionCheck::fetched(const FetchedPage& page)
 {
-    m_body += m_reply->readAll();
-    if (m_body.size() > MaximumFileSize) {
-        m_body.clear();
-        m_errorString = QStringLiteral("the version file is larger than %1 bytes").arg(MaximumFileSize);
-        m_reply->abort();
-    }
-}
+    m_running = false;
+    if (!page.error.isEmpty())
+        return fail(page.error);
+    if (const QString failure = writeWholeFile(m_localCopyPath, page.body + '\n'); !failure.isEmpty())
+        return fail(QStringLiteral("不能保存版本文件 %1：%2").arg(QDir::toNativeSeparators(m_localCopyPath), failure));
 
-void VersionCheck::onFinished()
-{
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
-    if (!m_errorString.isEmpty())
-        return fail(m_errorString);
-    if (reply->error() != QNetworkReply::NoError)
-        return fail(reply->errorString());
-    m_body += reply->readAll();
-    if (m_body.size() > MaximumFileSize)
-        return fail(QStringLiteral("the version file is larger than %1 bytes").arg(MaximumFileSize));
-    if (!saveLocalCopy(m_body))
-        return fail(m_errorString);
-
-    m_published = parseVersionFile(m_body);
+    m_published = parseVersionFile(page.body);
     m_outcome = m_published.version > m_ownVersion ? Outcome::NewerVersion : Outcome::UpToDate;
     if (m_outcome == Outcome::NewerVersion)
         emit newerVersionFound(m_published.downloadAddress);
@@ -167,20 +145,4 @@ void VersionCheck::fail(const QString& reason)
     m_errorString = reason;
     m_outcome = Outcome::Failed;
     emit finished();
-}
-
-bool VersionCheck::saveLocalCopy(const QByteArray& body)
-{
-    QSaveFile file(m_localCopyPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = file.errorString();
-        return false;
-    }
-    file.write(body);
-    file.write("\n");
-    if (!file.commit()) {
-        m_errorString = file.errorString();
-        return false;
-    }
-    return true;
 }

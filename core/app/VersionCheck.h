@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageFetcher.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -7,9 +9,6 @@
 
 #include <chrono>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // What the update server publishes: the version and the address of the download page.
 struct PublishedVersion {
@@ -32,8 +31,8 @@ PublishedVersion parseVersionFile(const QByteArray& text);
 std::optional<QUrl> downloadPageUrl(const QString& address);
 
 // Fetches the version file "/Quillmere/banbenupdate.txt" from the update server without blocking,
-// keeps it as the local copy and compares its version with the program's own. Every failure ends the
-// check silently with Outcome::Failed and leaves the local copy as it was.
+// keeps it as the local copy and compares its version with the program's own. A failure ends the check
+// with Outcome::Failed and the reason in Chinese in errorString(), and leaves the local copy as it was.
 class VersionCheck : public QObject
 {
     Q_OBJECT
@@ -43,21 +42,21 @@ public:
 
     // localCopyPath: where the fetched file is kept ("banben.ini" in the program folder).
     VersionCheck(QUrl serverUrl, QString localCopyPath, QObject* parent = nullptr);
-    ~VersionCheck() override;
 
     // The address of the version file on the server.
     QUrl fileUrl() const;
     // How long the transfer may stall before the check gives up.
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    void setTimeout(std::chrono::milliseconds timeout);
 
     // Starts a check against the program's own version; a check already under way goes on alone.
     void start(double ownVersion);
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_running; }
 
     Outcome outcome() const { return m_outcome; }
     // What the server published, once a check got the file.
     const PublishedVersion& published() const { return m_published; }
-    // Why the last check failed.
+    // Why the last check failed: the server could not be reached or answered with an error, the file is
+    // too large to be a version file, or the local copy could not be written.
     QString errorString() const { return m_errorString; }
 
 signals:
@@ -66,17 +65,13 @@ signals:
     void finished();
 
 private:
-    void onReadyRead();
-    void onFinished();
+    void fetched(const FetchedPage& page);
     void fail(const QString& reason);
-    bool saveLocalCopy(const QByteArray& body);
 
     QUrl m_serverUrl;
     QString m_localCopyPath;
-    std::chrono::milliseconds m_timeout{15000};
-    QNetworkAccessManager* m_network;
-    QNetworkReply* m_reply = nullptr;
-    QByteArray m_body;
+    PageFetcher* m_fetcher;
+    bool m_running = false;
     double m_ownVersion = 0;
     Outcome m_outcome = Outcome::Pending;
     PublishedVersion m_published;

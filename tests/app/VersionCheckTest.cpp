@@ -179,9 +179,25 @@ private slots:
         check.start(8.7);
         QVERIFY(finished.wait(10000));
         QCOMPARE(check.outcome(), VersionCheck::Outcome::Failed);
-        QVERIFY(!check.errorString().isEmpty());
+        QCOMPARE(check.errorString(), QStringLiteral("服务器 127.0.0.1:%1 拒绝连接。").arg(refused.port()));
         QVERIFY(newer.isEmpty());
         QCOMPARE(readFile(copy), PreviousCopy);
+    }
+
+    void copyThatCannotBeKeptFailsTheCheck()
+    {
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("gone/banben.ini"));
+        LocalHttpServer server(LocalHttpServer::response(200, "OK", "[Quillmere]\nbanben=9\n"));
+        VersionCheck check(server.url(), copy);
+        QSignalSpy finished(&check, &VersionCheck::finished);
+        QSignalSpy newer(&check, &VersionCheck::newerVersionFound);
+        check.start(8.7);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(check.outcome(), VersionCheck::Outcome::Failed);
+        QCOMPARE(check.errorString(), QStringLiteral("不能保存版本文件 %1：文件夹 %2 不存在。")
+                                          .arg(copy, folder.filePath(QStringLiteral("gone"))));
+        QVERIFY(newer.isEmpty());
     }
 
     void silentServerEndsAtTheTimeout()

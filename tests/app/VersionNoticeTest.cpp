@@ -10,46 +10,52 @@
 #include <QTest>
 #include <QTimer>
 
-// The main window announces a newer published version and opens its download page.
+// The main window announces a newer published version and opens its download page. Asked from the menu,
+// it answers every check: a newer version, the newest one already, or why it could not tell.
 class VersionNoticeTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void menuCheckAnnouncesOnlyNewerVersions_data()
+    void menuCheckAlwaysAnswers_data()
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QByteArray>("response");
-        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Prompt::Icon>("icon");
         QTest::addColumn<QList<QUrl>>("opened");
         const auto ok = [](const QByteArray& body) { return LocalHttpServer::response(200, "OK", body); };
+        const QString newer = QStringLiteral("发现软件有新的版本，请前去下载！");
+        const QString newest = QStringLiteral("已是最新版本。");
         QTest::newRow("newer") << QStringLiteral("Quillmere(v8.7)")
-                               << ok("[Quillmere]\nbanben=9\ndownurl=https://down.example/quillmere.zip\n") << true
-                               << QList<QUrl>{QUrl("https://down.example/quillmere.zip")};
+                               << ok("[Quillmere]\nbanben=9\ndownurl=https://down.example/quillmere.zip\n") << newer
+                               << Prompt::Icon::Exclamation << QList<QUrl>{QUrl("https://down.example/quillmere.zip")};
         QTest::newRow("newer, full-width caption")
             << QStringLiteral("Quillmere（v8.7）") << ok("[Quillmere]\nbanben=8.8\ndownurl=http://down.example/\n")
-            << true << QList<QUrl>{QUrl("http://down.example/")};
+            << newer << Prompt::Icon::Exclamation << QList<QUrl>{QUrl("http://down.example/")};
         QTest::newRow("newer, but not a web address")
-            << QStringLiteral("Quillmere(v8.7)") << ok("[Quillmere]\nbanben=9\ndownurl=file:///bin/sh\n") << true
-            << QList<QUrl>{};
+            << QStringLiteral("Quillmere(v8.7)") << ok("[Quillmere]\nbanben=9\ndownurl=file:///bin/sh\n") << newer
+            << Prompt::Icon::Exclamation << QList<QUrl>{};
         QTest::newRow("same") << QStringLiteral("Quillmere(v8.7)")
-                              << ok("[Quillmere]\nbanben=8.7\ndownurl=http://down.example/\n") << false
-                              << QList<QUrl>{};
+                              << ok("[Quillmere]\nbanben=8.7\ndownurl=http://down.example/\n") << newest
+                              << Prompt::Icon::Information << QList<QUrl>{};
         QTest::newRow("same, full-width caption")
             << QStringLiteral("Quillmere（v8.7）") << ok("[Quillmere]\nbanben=8.7\ndownurl=http://down.example/\n")
-            << false << QList<QUrl>{};
+            << newest << Prompt::Icon::Information << QList<QUrl>{};
         QTest::newRow("8.10 is older") << QStringLiteral("Quillmere(v8.7)")
-                                       << ok("[Quillmere]\nbanben=8.10\ndownurl=http://down.example/\n") << false
-                                       << QList<QUrl>{};
+                                       << ok("[Quillmere]\nbanben=8.10\ndownurl=http://down.example/\n") << newest
+                                       << Prompt::Icon::Information << QList<QUrl>{};
         QTest::newRow("error page") << QStringLiteral("Quillmere(v8.7)")
                                     << LocalHttpServer::response(404, "Not Found", "<html>gone</html>", "text/html")
-                                    << false << QList<QUrl>{};
+                                    << QStringLiteral("无法检查新版本：服务器答复 HTTP 404：网页不存在")
+                                    << Prompt::Icon::Exclamation << QList<QUrl>{};
     }
-    void menuCheckAnnouncesOnlyNewerVersions()
+    void menuCheckAlwaysAnswers()
     {
         QFETCH(QString, caption);
         QFETCH(QByteArray, response);
-        QFETCH(bool, announced);
+        QFETCH(QString, answer);
+        QFETCH(Prompt::Icon, icon);
         QFETCH(QList<QUrl>, opened);
         LocalHttpServer server(response);
         QVERIFY(server.isListening());
@@ -68,13 +74,34 @@ private slots:
         QVERIFY(finished.wait(10000));
         QVERIFY(!main.versionTimer()->isActive());
 
-        if (announced) {
-            QCOMPARE(prompt.texts(), QStringList{QStringLiteral("发现软件有新的版本，请前去下载！")});
-            QVERIFY(prompt.shown.first().icon == Prompt::Icon::Exclamation);
-        } else {
-            QVERIFY(prompt.shown.isEmpty());
-        }
+        QCOMPARE(prompt.texts(), QStringList{answer});
+        QVERIFY(prompt.shown.first().icon == icon);
         QCOMPARE(desktop.opened, opened);
+    }
+
+    void unreachableServerIsNamedWhenAsked()
+    {
+        QUrl refused;
+        {
+            LocalHttpServer closed;
+            refused = closed.url();
+        }
+        TestDatabase fixture;
+        Settings settings = fixture.settings();
+        settings.updateServerUrl = refused;
+        ScriptedPrompt prompt;
+        SessionValues session;
+        RecordingDesktop desktop;
+        MainWindow main(settings, prompt, session, desktop, FormCatalog{});
+        QSignalSpy finished(main.versionCheck(), &VersionCheck::finished);
+        main.findChild<QAction*>(QStringLiteral("查看新版本"))->trigger();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("无法检查新版本：服务器 127.0.0.1:%1 拒绝连接。").arg(refused.port())});
+        // A later check that nobody asked for is silent again.
+        main.versionTimer()->start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(prompt.shown.size(), 1);
     }
 
     void unreachableServerStaysSilent()
