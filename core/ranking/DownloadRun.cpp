@@ -93,8 +93,15 @@ void DownloadRun::rowsRead(const SummaryRows& rows)
     // Rows that arrive after the run was cancelled are not written: the user closed the window.
     if (!m_running || m_cancelled)
         return;
-    // The screenings work on the open-end funds: without them nothing of the run is worth keeping.
+    // The screenings work on the open-end funds: without them nothing of the run is worth keeping. Without
+    // any, the source has said why; a handful is no ranking, and the run says so.
     if (!rows.openEnd || rows.openEnd->size() <= FailedRunMaximum) {
+        if (rows.openEnd) {
+            m_failureMessage = QStringLiteral("%1只读到 %2 只开放式基金，不像是完整的排行（要多于 %3 只）。")
+                                   .arg(m_source->name())
+                                   .arg(rows.openEnd->size())
+                                   .arg(FailedRunMaximum);
+        }
         emit progressText(QStringLiteral("下载完成"));
         finish(rows.count(), Outcome::Failed);
         return;

@@ -41,8 +41,9 @@ public:
     // Whether the last run that succeeded brought closed-end funds; without them their previous rows
     // were kept.
     bool closedEndUpdated() const { return m_closedEndUpdated; }
-    // Why the last run failed, for the window's one report of it; empty when it succeeded or when it
-    // simply brought too few funds (the source has shown why). The run shows no box of its own about it.
+    // Why the last run failed, for the window's one report of it, such as "排行网页只读到 5 只开放式基金，
+    // 不像是完整的排行（要多于 10 只）。"; empty when it succeeded or when the source brought no open-end funds
+    // at all (the source has shown why). The run shows no box of its own about it.
     QString failureMessage() const { return m_failureMessage; }
 
     void start();

@@ -96,9 +96,13 @@ private slots:
             QCOMPARE(fixture.codes().size(), total);
             const QDateTime stamp = QDateTime::fromString(fixture.stamp(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             QVERIFY2(stamp >= before && stamp <= QDateTime::currentDateTime(), qPrintable(fixture.stamp()));
+            QVERIFY(fixture.run->failureMessage().isEmpty());
         } else {
             QCOMPARE(fixture.codes(), QStringList({"000777", "500777"}));
             QCOMPARE(fixture.stamp(), PreviousStamp);
+            // The refusal says why, as every other failed run does.
+            QCOMPARE(fixture.run->failureMessage(),
+                     QStringLiteral("排行网页只读到 10 只开放式基金，不像是完整的排行（要多于 10 只）。"));
         }
         QVERIFY(fixture.prompt.shown.isEmpty());
         QList<QByteArray> requests = server.requestLines();
@@ -210,6 +214,8 @@ private slots:
         QCOMPARE(fixture.run->closedEndUpdated(), false);
         QCOMPARE(fixture.prompt.texts(),
                  QStringList{"不能下载基金评级数据，请稍后再试！\n服务器答复 HTTP 404：网页不存在"});
+        // The source said why already; the run adds nothing of its own.
+        QVERIFY(fixture.run->failureMessage().isEmpty());
     }
 
     void headingsTheUserClassifiedSurviveAFailedRun()

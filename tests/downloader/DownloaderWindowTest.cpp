@@ -109,6 +109,20 @@ private slots:
         QCOMPARE(fixture.prompt.texts(), QStringList{report});
     }
 
+    // Too few open-end funds to stand for a ranking: refused with its reason in the one report.
+    void tooFewFundsAreRefusedWithTheReason()
+    {
+        LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
+        server.setResponseFor("/r/cxo.php", LocalHttpServer::response(200, "OK", RankingPages::openEndPage(5)));
+        server.setResponseFor("/r/cxc.php", LocalHttpServer::response(200, "OK", RankingPages::closedEndPage(3)));
+        WindowFixture fixture(server.url());
+        QTRY_COMPARE(fixture.prompt.shown.size(), 1);
+        QCOMPARE(fixture.prompt.lastText(),
+                 QStringLiteral(
+                     "基金评级汇总数据更新失败。\n排行网页只读到 5 只开放式基金，不像是完整的排行（要多于 10 只）。"));
+        QVERIFY(fixture.window->isVisible());
+    }
+
     void staysOpenAfterAFailedRunAndRunsAgainOnClick()
     {
         LocalHttpServer server(LocalHttpServer::response(404, "Not Found", ""));
