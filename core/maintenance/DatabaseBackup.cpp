@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 
+#include "BanbenRow.h"
 #include "Database.h"
 #include "SchemaMigration.h"
 
@@ -50,6 +51,23 @@ void removeDatabaseFile(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// Whether to replace the live data by the backup's: nothing of the live data survives, so the user sees
+// which data comes back.
+QString restoreQuestion(Database& backup, int version)
+{
+    const std::optional<DownloadStamp> stamp = BanbenRow(backup).downloadStamp();
+    const QString dataDate = !stamp                  ? QStringLiteral("读不出（%1）").arg(backup.errorString())
+                             : stamp->text.isEmpty() ? QStringLiteral("没有记录")
+                                                     : stamp->text;
+    const QString upgrade = version < CurrentLayoutVersion
+                                ? QStringLiteral("（较旧，还原时升级到版本 %1）").arg(CurrentLayoutVersion)
+                                : QString();
+    return QStringLiteral("还原会用备份的数据替换现在的全部数据，现在的数据不能再找回。\n"
+                          "备份的数据版本：%1%2\n备份的基金数据日期：%3\n要还原吗？")
+        .arg(version)
+        .arg(upgrade, dataDate);
+}
+
 } // namespace
 
 QString defaultBackupFolder()
@@ -76,7 +94,8 @@ MaintenanceResult DatabaseBackup::backup(const std::optional<QString>& answer)
     return {true, QStringLiteral("数据备份成功！")};
 }
 
-MaintenanceResult DatabaseBackup::restore(const std::optional<QString>& answer)
+MaintenanceResult DatabaseBackup::restore(const std::optional<QString>& answer,
+                                          const std::function<bool(const QString& question)>& confirm)
 {
     if (!answer || answer->isEmpty())
         return {false, QStringLiteral("已取消还原数据库!")};
@@ -102,6 +121,8 @@ MaintenanceResult DatabaseBackup::restore(const std::optional<QString>& answer)
                                       "请安装新版本的程序后再还原。")
                            .arg(version)
                            .arg(CurrentLayoutVersion)};
+    if (!confirm(restoreQuestion(backup, version)))
+        return {false, QStringLiteral("已取消还原数据库!")};
     // An older backup is brought up to date on a working copy: the user's backup stays as it was, and the
     // live data is replaced only by a file that is whole at the current layout.
     std::optional<QTemporaryDir> workFolder;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -31,9 +32,11 @@ public:
     MaintenanceResult backup(const std::optional<QString>& answer);
     // The restore command once its input box has been answered (nullopt: cancelled). The backup file must
     // open with the key, pass SQLite's integrity check, hold the fund tables and have a layout version this
-    // program knows; otherwise the live database is left as it was. An older backup is restored brought up
-    // to the current layout.
-    MaintenanceResult restore(const std::optional<QString>& answer);
+    // program knows; otherwise the live database is left as it was. A checked backup replaces the live data
+    // only when `confirm` answers true to the question naming its layout version and the date of its fund
+    // data. An older backup is restored brought up to the current layout.
+    MaintenanceResult restore(const std::optional<QString>& answer,
+                              const std::function<bool(const QString& question)>& confirm);
 
     // The name of the backup copy inside the chosen folder; the same as the live file's.
     static QString backupFileName() { return QStringLiteral("jijindata.rdlc"); }

@@ -1,6 +1,7 @@
 #include "MaintenanceCommands.h"
 
 #include "DownloadSchedule.h"
+#include "FormNames.h"
 
 #include <utility>
 
@@ -26,5 +27,12 @@ void MaintenanceCommands::restore()
 {
     const auto answer = m_context.prompt.input(QStringLiteral("将从下列文件夹还原数据库："),
                                                QStringLiteral("还原数据库"), m_backupFolder);
-    m_context.prompt.notice(DatabaseBackup(m_context.settings, m_backupFolder).restore(answer).message);
+    const MaintenanceResult result =
+        DatabaseBackup(m_context.settings, m_backupFolder).restore(answer, [this](const QString& question) {
+            return m_context.prompt.question(question);
+        });
+    m_context.prompt.notice(result.message);
+    // An open holdings view shows the ledger it read; the restored one may differ in every record.
+    if (result.done)
+        m_context.host.reloadForm(FormName::Holdings, NoFund);
 }

@@ -24,7 +24,8 @@ public:
     void updateData();
     // "备份数据库"
     void backup();
-    // "还原数据库"
+    // "还原数据库": asks for the folder, then whether to replace the live data by the checked backup's;
+    // after a restore an open "持仓收益" shows the restored ledger.
     void restore();
 
 private:

@@ -23,6 +23,12 @@ const QString WithoutLedger =
     WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
                                    "DROP TABLE dingtoutiaoguo; DROP TABLE fenhongfangshi;");
 
+// OK to the question before a restore.
+bool agree(const QString&)
+{
+    return true;
+}
+
 } // namespace
 
 class DatabaseBackupTest : public QObject
@@ -49,6 +55,8 @@ private slots:
     void restoreChecksTheLayoutVersion();
     void refusedRestoreLeavesTheLiveDatabase_data();
     void refusedRestoreLeavesTheLiveDatabase();
+    void restoreAsksFirstNamingTheBackupsVersionAndDate_data();
+    void restoreAsksFirstNamingTheBackupsVersionAndDate();
 };
 
 void DatabaseBackupTest::backupIsAnEncryptedCopyOfEveryRow()
@@ -213,7 +221,7 @@ void DatabaseBackupTest::restoreBringsBackTheBackedUpData()
                                   {QStringLiteral("519999"), QStringLiteral("后来加的")}));
     QVERIFY(databaseContents(fixture.database.path(), key) != backedUp);
 
-    const MaintenanceResult result = backup.restore(fixture.backupFolder());
+    const MaintenanceResult result = backup.restore(fixture.backupFolder(), agree);
     QCOMPARE(result.message, RestoreDone);
     QVERIFY(result.done);
     QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
@@ -234,7 +242,7 @@ void DatabaseBackupTest::restoreReachesConnectionsAlreadyOpen()
     QVERIFY(other.isOpen());
     QCOMPARE(other.query(QStringLiteral("select count(*) from guanzhub"))->value(0, 0).toLongLong(), 0);
 
-    QCOMPARE(backup.restore(fixture.backupFolder()).message, RestoreDone);
+    QCOMPARE(backup.restore(fixture.backupFolder(), agree).message, RestoreDone);
     const auto watched = other.query(QStringLiteral("select code from guanzhub"));
     QVERIFY2(watched, qPrintable(other.errorString()));
     QCOMPARE(watched->rowCount(), 1);
@@ -252,7 +260,7 @@ void DatabaseBackupTest::restoreReplacesALiveFileThatNoLongerOpens()
     QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
 
     QVERIFY(writeBytes(fixture.database.path(), QByteArray(8192, '\x5a')));
-    QCOMPARE(backup.restore(fixture.backupFolder()).message, RestoreDone);
+    QCOMPARE(backup.restore(fixture.backupFolder(), agree).message, RestoreDone);
     QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
     QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
 }
@@ -271,7 +279,7 @@ void DatabaseBackupTest::restoreLeavesALiveFileThatAnotherProgramKeepsLocked()
     QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
     QVERIFY(other.exec(QStringLiteral("insert into guanzhub(code,name) values(?,?)"),
                        {QStringLiteral("519999"), QStringLiteral("提交中")}));
-    const MaintenanceResult result = backup.restore(fixture.backupFolder());
+    const MaintenanceResult result = backup.restore(fixture.backupFolder(), agree);
     QVERIFY(!result.done);
     QVERIFY2(result.message.startsWith(QStringLiteral("还原数据库失败：")), qPrintable(result.message));
     QVERIFY(other.commit());
@@ -342,7 +350,7 @@ void DatabaseBackupTest::restoreChecksTheLayoutVersion()
     QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
     const QByteArray live = fileBytes(fixture.database.path());
 
-    const MaintenanceResult result = backup.restore(fixture.backupFolder());
+    const MaintenanceResult result = backup.restore(fixture.backupFolder(), agree);
     QCOMPARE(result.done, restored);
     QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
     QCOMPARE(fileBytes(fixture.backupFile()), backupBytes);
@@ -367,6 +375,7 @@ void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("cancel") << QStringLiteral("cancel") << QStringLiteral("已取消还原数据库!");
+    QTest::newRow("cancel at the question") << QStringLiteral("declined") << QStringLiteral("已取消还原数据库!");
     QTest::newRow("empty answer") << QStringLiteral("empty") << QStringLiteral("已取消还原数据库!");
     QTest::newRow("missing folder") << QStringLiteral("missing folder") << QStringLiteral("没有找到备份文件夹:");
     QTest::newRow("folder without the file") << QStringLiteral("no file") << QStringLiteral("没有找到备份文件！");
@@ -437,7 +446,13 @@ void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase()
         answer = fixture.database.folder();
     }
 
-    const MaintenanceResult result = backup.restore(answer);
+    // Only a backup that passed every check comes as far as the question.
+    int asked = 0;
+    const MaintenanceResult result = backup.restore(answer, [&asked, &backupCase](const QString&) {
+        ++asked;
+        return backupCase != QLatin1String("declined");
+    });
+    QCOMPARE(asked, backupCase == QLatin1String("declined") ? 1 : 0);
     QVERIFY(!result.done);
     if (message == BadBackup || message == RestoreFailed) {
         QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
@@ -448,6 +463,57 @@ void DatabaseBackupTest::refusedRestoreLeavesTheLiveDatabase()
     QCOMPARE(fileBytes(fixture.database.path()), live);
     QCOMPARE(databaseContents(fixture.database.path(), key), liveContents);
     QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
+}
+
+void DatabaseBackupTest::restoreAsksFirstNamingTheBackupsVersionAndDate_data()
+{
+    QTest::addColumn<QString>("setup"); // run on the backup file
+    QTest::addColumn<QString>("question");
+    const QString head =
+        QStringLiteral("还原会用备份的数据替换现在的全部数据，现在的数据不能再找回。\n备份的数据版本：");
+    QTest::newRow("current layout")
+        << QStringLiteral("update banben set jijinshuju='2026-03-06 15:30:00';")
+        << head + QStringLiteral("%1\n备份的基金数据日期：2026-03-06 15:30:00\n要还原吗？").arg(CurrentLayoutVersion);
+    QTest::newRow("older layout, never downloaded")
+        << WithoutTradingDays + QStringLiteral("update banben set jijinshuju=NULL; PRAGMA user_version = 4;")
+        << head + QStringLiteral("4（较旧，还原时升级到版本 %1）\n备份的基金数据日期：没有记录\n要还原吗？")
+                      .arg(CurrentLayoutVersion);
+}
+
+void DatabaseBackupTest::restoreAsksFirstNamingTheBackupsVersionAndDate()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, question);
+    BackupFixture fixture;
+    QVERIFY(fixture.fill());
+    const QString key = fixture.database.settings().databaseKey;
+    DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
+    QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
+    {
+        Database backupFile;
+        QVERIFY(backupFile.open(fixture.backupFile(), key));
+        QVERIFY2(backupFile.execScript(setup), qPrintable(backupFile.errorString()));
+    }
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
+    const QByteArray live = fileBytes(fixture.database.path());
+
+    QStringList asked;
+    const auto answering = [&asked](bool ok) {
+        return [&asked, ok](const QString& text) {
+            asked.append(text);
+            return ok;
+        };
+    };
+    const MaintenanceResult declined = backup.restore(fixture.backupFolder(), answering(false));
+    QCOMPARE(asked, QStringList{question});
+    QCOMPARE(declined.message, QStringLiteral("已取消还原数据库!"));
+    QVERIFY(!declined.done);
+    QCOMPARE(fileBytes(fixture.database.path()), live);
+
+    const MaintenanceResult restored = backup.restore(fixture.backupFolder(), answering(true));
+    QCOMPARE(asked, (QStringList{question, question}));
+    QCOMPARE(restored.message, RestoreDone);
+    QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from guanzhub")).value(0, 0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(DatabaseBackupTest)

@@ -1,13 +1,15 @@
 #include "MaintenanceCommands.h"
 #include "BackupFixture.h"
+#include "FormNames.h"
 #include "RecordingDesktop.h"
+#include "SchemaMigration.h"
 #include "ScriptedPrompt.h"
 
 #include <QTest>
 
 namespace {
 
-// The commands open no windows; a host that is never asked for anything.
+// The commands open no windows; a restore only has the open list windows of a name reload.
 class NoWindowHost : public WindowHost
 {
 public:
@@ -15,8 +17,10 @@ public:
     void closeFormByName(const QString&) override { QFAIL("no window expected"); }
     void openForm(const QString&, const FundRef&) override { QFAIL("no window expected"); }
     void showForm(const QString&, const FundRef&) override { QFAIL("no window expected"); }
-    void reloadForm(const QString&, const FundRef&) override { QFAIL("no window expected"); }
+    void reloadForm(const QString& name, const FundRef&) override { reloaded.append(name); }
     QWidget* openAnotherForm(const QString&, const FundRef&) override { return nullptr; }
+
+    QStringList reloaded;
 };
 
 struct CommandsFixture : BackupFixture {
@@ -42,6 +46,8 @@ private slots:
     void updateDataTellsOnlyWhenNothingStarts();
     void boxesOfBackupAndRestore_data();
     void boxesOfBackupAndRestore();
+    void restoreAsksAndReloadsTheHoldings_data();
+    void restoreAsksAndReloadsTheHoldings();
 };
 
 void MaintenanceCommandsTest::updateDataTellsOnlyWhenNothingStarts_data()
@@ -124,6 +130,39 @@ void MaintenanceCommandsTest::boxesOfBackupAndRestore()
     QCOMPARE(last.text, notice);
     QCOMPARE(last.icon, Prompt::Icon::Exclamation);
     QVERIFY(fixture.desktop.started.isEmpty());
+    QVERIFY(fixture.host.reloaded.isEmpty());
+}
+
+void MaintenanceCommandsTest::restoreAsksAndReloadsTheHoldings_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("OK") << true << QStringLiteral("数据还原成功！");
+    QTest::newRow("Cancel") << false << QStringLiteral("已取消还原数据库!");
+}
+
+void MaintenanceCommandsTest::restoreAsksAndReloadsTheHoldings()
+{
+    QFETCH(bool, ok);
+    QFETCH(QString, notice);
+    CommandsFixture fixture;
+    QVERIFY(fixture.fill());
+    fixture.prompt.inputAnswers.enqueue(fixture.backupFolder());
+    fixture.commands.backup();
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from maichub")));
+
+    fixture.prompt.inputAnswers.enqueue(fixture.backupFolder());
+    fixture.prompt.questionAnswers.enqueue(ok);
+    fixture.commands.restore();
+
+    QCOMPARE(fixture.prompt.shown.size(), 5);
+    const ScriptedPrompt::Shown& question = fixture.prompt.shown.at(3);
+    QCOMPARE(question.kind, ScriptedPrompt::Kind::Question);
+    QVERIFY2(question.text.contains(QStringLiteral("备份的数据版本：%1").arg(CurrentLayoutVersion)),
+             qPrintable(question.text));
+    QCOMPARE(fixture.prompt.lastText(), notice);
+    QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from maichub")).value(0, 0).toInt(), ok ? 1 : 0);
+    QCOMPARE(fixture.host.reloaded, ok ? QStringList{FormName::Holdings} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(MaintenanceCommandsTest)

@@ -56,8 +56,13 @@ void MaintenanceMenuTest::dataMenuEntriesDoTheirWork()
     QVERIFY(fixture.database.exec(QStringLiteral("delete from newguizongb")));
     prompt.shown.clear();
     prompt.inputAnswers.enqueue(fixture.backupFolder());
+    prompt.questionAnswers.enqueue(true);
     trigger("还原数据库");
-    QCOMPARE(prompt.texts(), (QStringList{"将从下列文件夹还原数据库：", "数据还原成功！"}));
+    const QStringList texts = prompt.texts();
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts.at(0), QStringLiteral("将从下列文件夹还原数据库："));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("还原会用备份的数据替换现在的全部数据")), qPrintable(texts.at(1)));
+    QCOMPARE(texts.at(2), QStringLiteral("数据还原成功！"));
     QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
     QCOMPARE(desktop.started.size(), 1);
 }
