@@ -1,5 +1,5 @@
 #include "Rule4433.h"
-#include "FundFixture.h"
+#include "Rule4433Funds.h"
 
 #include <QTest>
 
@@ -12,45 +12,9 @@ namespace {
 // G01 and G02 lead every period, G03 is third (the 1/4 cut-off) and G04 fourth (the 1/3 cut-off).
 QList<FixtureFund> allocationFunds()
 {
-    QList<FixtureFund> funds{
-        {.code = "G01",
-         .yuerate = 9,
-         .sanyuerate = 9,
-         .liuyuerate = 9,
-         .yinianrate = 30,
-         .ernianrate = 50,
-         .leibie = 2},
-        {.code = "G02",
-         .yuerate = 8,
-         .sanyuerate = 8,
-         .liuyuerate = 8,
-         .yinianrate = 40,
-         .ernianrate = 45,
-         .leibie = 2},
-        {.code = "G03",
-         .yuerate = 7,
-         .sanyuerate = 7,
-         .liuyuerate = 7,
-         .yinianrate = 20,
-         .ernianrate = 40,
-         .leibie = 2},
-        {.code = "G04",
-         .yuerate = 6,
-         .sanyuerate = 6,
-         .liuyuerate = 6,
-         .yinianrate = 10,
-         .ernianrate = 35,
-         .leibie = 2},
-    };
-    for (int i = 5; i <= 12; ++i) {
-        funds.append({.code = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')),
-                      .yuerate = 1,
-                      .sanyuerate = 1,
-                      .liuyuerate = 1,
-                      .yinianrate = 1,
-                      .ernianrate = 1,
-                      .leibie = 2});
-    }
+    QList<FixtureFund> funds = leadingAllocationFunds();
+    for (int i = 5; i <= 12; ++i)
+        funds.append(evenFund(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), 1, 1, 1, 2));
     return funds;
 }
 

@@ -1,6 +1,6 @@
 #include "ScreenCommand.h"
 #include "FormulaStore.h"
-#include "FundFixture.h"
+#include "Rule4433Funds.h"
 #include "Screening4433Window.h"
 #include "TableText.h"
 #include "WeightedScreeningWindow.h"
@@ -21,59 +21,20 @@ namespace {
 // spreadsheet would run or split. Bond funds led by D01; stock funds that all tie, so none passes.
 QList<FixtureFund> fixtureFunds()
 {
-    QList<FixtureFund> funds{
-        {.code = "G01",
-         .name = "=1+1",
-         .zhourate = 3,
-         .yuerate = 9,
-         .sanyuerate = 9,
-         .liuyuerate = 9,
-         .yinianrate = 30,
-         .ernianrate = 50,
-         .leibie = 2},
-        {.code = "G02",
-         .name = "配置,\"二\"",
-         .zhourate = 1,
-         .yuerate = 8,
-         .sanyuerate = 8,
-         .liuyuerate = 8,
-         .yinianrate = 40,
-         .ernianrate = 45,
-         .leibie = 2},
-        {.code = "D01",
-         .name = "债一",
-         .zhourate = 2,
-         .yuerate = 5,
-         .sanyuerate = 5,
-         .liuyuerate = 5,
-         .yinianrate = 5,
-         .ernianrate = 5,
-         .leibie = 3},
+    const auto withWeek = [](FixtureFund fund, double zhourate) {
+        fund.zhourate = zhourate;
+        return fund;
     };
+    QList<FixtureFund> funds = leadingAllocationFunds().first(2);
+    funds[0].name = QStringLiteral("=1+1");
+    funds[0].zhourate = 3;
+    funds[1].name = QStringLiteral("配置,\"二\"");
+    funds[1].zhourate = 1;
+    funds.append(withWeek(evenFund(QStringLiteral("D01"), 5, 5, 5, 3, QStringLiteral("债一")), 2));
     for (int i = 1; i <= 10; ++i) {
-        funds.append({.code = QStringLiteral("G1%1").arg(i),
-                      .zhourate = 0.5,
-                      .yuerate = 1,
-                      .sanyuerate = 1,
-                      .liuyuerate = 1,
-                      .yinianrate = 1.0 + i / 100.0,
-                      .ernianrate = 1,
-                      .leibie = 2});
-        funds.append({.code = QStringLiteral("D1%1").arg(i),
-                      .zhourate = -1,
-                      .yuerate = 1,
-                      .sanyuerate = 1,
-                      .liuyuerate = 1,
-                      .yinianrate = 1,
-                      .ernianrate = 1,
-                      .leibie = 3});
-        funds.append({.code = QStringLiteral("S0%1").arg(i),
-                      .yuerate = 5,
-                      .sanyuerate = 5,
-                      .liuyuerate = 5,
-                      .yinianrate = 5,
-                      .ernianrate = 5,
-                      .leibie = 1});
+        funds.append(withWeek(evenFund(QStringLiteral("G1%1").arg(i), 1, 1.0 + i / 100.0, 1, 2), 0.5));
+        funds.append(withWeek(evenFund(QStringLiteral("D1%1").arg(i), 1, 1, 1, 3), -1));
+        funds.append(evenFund(QStringLiteral("S0%1").arg(i), 5, 5, 5, 1));
     }
     return funds;
 }

@@ -1,6 +1,6 @@
 #include "Screening4433Window.h"
-#include "FundFixture.h"
 #include "FundMenu.h"
+#include "Rule4433Funds.h"
 #include "StaleDataCheck.h"
 #include "WindowTestContext.h"
 
@@ -17,88 +17,21 @@ namespace {
 // is listed twice under two names.
 QList<FixtureFund> fixtureFunds()
 {
-    QList<FixtureFund> funds{
-        {.code = "G01",
-         .name = "配置一",
-         .yuerate = 9,
-         .sanyuerate = 9,
-         .liuyuerate = 9,
-         .yinianrate = 30,
-         .ernianrate = 50,
-         .leibie = 2},
-        {.code = "G02",
-         .name = "配置二",
-         .yuerate = 8,
-         .sanyuerate = 8,
-         .liuyuerate = 8,
-         .yinianrate = 40,
-         .ernianrate = 45,
-         .leibie = 2},
-        {.code = "G03",
-         .yuerate = 7,
-         .sanyuerate = 7,
-         .liuyuerate = 7,
-         .yinianrate = 20,
-         .ernianrate = 40,
-         .leibie = 2},
-        {.code = "G04",
-         .yuerate = 6,
-         .sanyuerate = 6,
-         .liuyuerate = 6,
-         .yinianrate = 10,
-         .ernianrate = 35,
-         .leibie = 2},
-        {.code = "D01",
-         .name = "债一",
-         .yuerate = 5,
-         .sanyuerate = 5,
-         .liuyuerate = 5,
-         .yinianrate = 5,
-         .ernianrate = 5,
-         .leibie = 3},
-        {.code = "D01",
-         .name = "债一A",
-         .yuerate = 5,
-         .sanyuerate = 5,
-         .liuyuerate = 5,
-         .yinianrate = 4.9,
-         .ernianrate = 5,
-         .leibie = 3},
-    };
+    QList<FixtureFund> funds = leadingAllocationFunds();
+    funds[0].name = QStringLiteral("配置一");
+    funds[1].name = QStringLiteral("配置二");
+    funds.append(evenFund(QStringLiteral("D01"), 5, 5, 5, 3, QStringLiteral("债一")));
+    funds.append(evenFund(QStringLiteral("D01"), 5, 4.9, 5, 3, QStringLiteral("债一A")));
     for (int i = 1; i <= 10; ++i) {
-        if (i <= 8) {
-            funds.append({.code = QStringLiteral("G1%1").arg(i),
-                          .yuerate = 1,
-                          .sanyuerate = 1,
-                          .liuyuerate = 1,
-                          .yinianrate = 1,
-                          .ernianrate = 1,
-                          .leibie = 2});
-        }
-        funds.append({.code = QStringLiteral("D%1").arg(i + 10),
-                      .yuerate = 1,
-                      .sanyuerate = 1,
-                      .liuyuerate = 1,
-                      .yinianrate = 1,
-                      .ernianrate = 1,
-                      .leibie = 3});
+        if (i <= 8)
+            funds.append(evenFund(QStringLiteral("G1%1").arg(i), 1, 1, 1, 2));
+        funds.append(evenFund(QStringLiteral("D%1").arg(i + 10), 1, 1, 1, 3));
     }
     for (int i = 1; i <= 4; ++i) {
-        funds.append({.code = QStringLiteral("S0%1").arg(i),
-                      .yuerate = 5,
-                      .sanyuerate = 5,
-                      .liuyuerate = 5,
-                      .yinianrate = 5,
-                      .ernianrate = 5,
-                      .leibie = 1});
-        funds.append({.code = QStringLiteral("C0%1").arg(i),
-                      .yuerate = 5,
-                      .sanyuerate = 5,
-                      .liuyuerate = 5,
-                      .yinianrate = 5,
-                      .ernianrate = 5,
-                      .leibie = 2,
-                      .fengbi = 1});
+        funds.append(evenFund(QStringLiteral("S0%1").arg(i), 5, 5, 5, 1));
+        FixtureFund closedEnd = evenFund(QStringLiteral("C0%1").arg(i), 5, 5, 5, 2);
+        closedEnd.fengbi = 1;
+        funds.append(closedEnd);
     }
     return funds;
 }
