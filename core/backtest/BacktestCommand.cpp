@@ -3,7 +3,6 @@
 #include "BacktestRun.h"
 #include "Database.h"
 #include "FormulaStore.h"
-#include "SchemaMigration.h"
 #include "ScreenArguments.h"
 #include "TableText.h"
 
@@ -154,15 +153,8 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
     std::optional<DataDates> dates;
     {
         Database db;
-        if (!db.open(settings.databasePath(), settings.databaseKey)) {
-            err << db.errorString() << '\n';
+        if (!ScreenArguments::openDatabase(db, settings, err))
             return Failed;
-        }
-        SchemaMigration migration(db);
-        if (!migration.run()) {
-            err << migration.errorString() << '\n';
-            return Failed;
-        }
         if (options.rule.kind == BacktestRule::Kind::Weighted) {
             FormulaStore formulas(db);
             const FormulaStore::Status found = formulas.find(options.rule.formulaName, options.rule.weights);

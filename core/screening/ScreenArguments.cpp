@@ -1,6 +1,11 @@
 #include "ScreenArguments.h"
 
+#include "Database.h"
+#include "SchemaMigration.h"
+#include "Settings.h"
+
 #include <QRegularExpression>
+#include <QTextStream>
 
 #include <algorithm>
 #include <array>
@@ -131,6 +136,20 @@ QString screenOptionsUsage()
     return QStringLiteral("  --periods   勾选的期间和分母：3y 2y 1y 6m 3m 1m 1w\n"
                           "  --categories 筛选的类别：open stock allocation bond money closed\n"
                           "  --top       加权筛选法选前几名（1 到 100，默认 10）\n");
+}
+
+bool openDatabase(Database& db, const Settings& settings, QTextStream& err)
+{
+    if (!db.open(settings.databasePath(), settings.databaseKey)) {
+        err << db.errorString() << '\n';
+        return false;
+    }
+    SchemaMigration migration(db);
+    if (!migration.run()) {
+        err << migration.errorString() << '\n';
+        return false;
+    }
+    return true;
 }
 
 } // namespace ScreenArguments

@@ -10,8 +10,12 @@
 
 #include <optional>
 
-// What the commands that run a screen (`quillmere screen`, `quillmere backtest`) read from their command
-// lines alike: options with one value each, the screen with its settings, and dates.
+class Database;
+class QTextStream;
+class Settings;
+
+// What the commands that run a screen (`quillmere screen`, `quillmere backtest`) do alike: read options with
+// one value each, the screen with its settings and dates from their command lines, and open the database.
 namespace ScreenArguments {
 
 // The options of a command line by name ("--rule"), or why the command line is refused.
@@ -55,5 +59,9 @@ QDate dateOf(const QString& text);
 
 // The usage lines of --periods, --categories and --top.
 QString screenOptionsUsage();
+
+// Opens the program's database into `db` and brings an older layout up to date, as the programs do at
+// start. Returns false and writes why to `err` when the file does not open or cannot be upgraded.
+bool openDatabase(Database& db, const Settings& settings, QTextStream& err);
 
 } // namespace ScreenArguments

@@ -3,7 +3,6 @@
 #include "Database.h"
 #include "FormulaStore.h"
 #include "Rule4433.h"
-#include "SchemaMigration.h"
 #include "ScreenArguments.h"
 #include "ScreenTable.h"
 #include "StaleDataCheck.h"
@@ -111,15 +110,8 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
     }
 
     Database db;
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        err << db.errorString() << '\n';
+    if (!ScreenArguments::openDatabase(db, settings, err))
         return Failed;
-    }
-    SchemaMigration migration(db);
-    if (!migration.run()) {
-        err << migration.errorString() << '\n';
-        return Failed;
-    }
     StaleDataCheck dataDate;
     if (!dataDate.read(db)) {
         err << dataDate.errorString() << '\n';
