@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 #include "BackupFixture.h"
+#include "OlderLayouts.h"
 #include "SchemaMigration.h"
 
 #include <QTest>
@@ -10,18 +11,15 @@ const QString BackupDone = QStringLiteral("数据备份成功！");
 const QString RestoreDone = QStringLiteral("数据还原成功！");
 const QString BadBackup = QStringLiteral("备份文件不是可用的基金数据库，没有还原：");
 const QString RestoreFailed = QStringLiteral("还原数据库失败：");
-// The histories as backups before layout version 5 keep them: without the trading-day mark.
-const QString WithoutTradingDays =
-    QStringLiteral("DROP TABLE jingzhib;"
-                   "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL,"
-                   " PRIMARY KEY (code, riqi)) WITHOUT ROWID;");
-// The tables of the backtest's date ranges, which backups before layout version 4 lack.
-const QString WithoutRanges =
-    WithoutTradingDays + QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
-// The tables of the holdings ledger, which backups before layout version 3 lack.
-const QString WithoutLedger =
-    WithoutRanges + QStringLiteral("DROP TABLE maichub; DROP TABLE fenhongb; DROP TABLE dingtoub;"
-                                   "DROP TABLE dingtoutiaoguo; DROP TABLE fenhongfangshi;");
+
+// Runs `setup` on the backup file, as an older or a newer program would have left it; fails the calling
+// test when it does not run.
+void changeBackup(const BackupFixture& fixture, const QString& setup)
+{
+    Database backupFile;
+    QVERIFY(backupFile.open(fixture.backupFile(), fixture.database.settings().databaseKey));
+    QVERIFY2(backupFile.execScript(setup), qPrintable(backupFile.errorString()));
+}
 
 // OK to the question before a restore.
 bool agree(const QString&)
@@ -301,17 +299,8 @@ void DatabaseBackupTest::restoreChecksTheLayoutVersion_data()
                                          "没有还原。请安装新版本的程序后再还原。")
                                          .arg(newer)
                                          .arg(CurrentLayoutVersion);
-    QTest::newRow("backup without the histories")
-        << WithoutLedger + QStringLiteral("DROP TABLE jingzhib; DROP TABLE jingzhigengxin; PRAGMA user_version = 0;")
-        << true << RestoreDone;
-    QTest::newRow("backup with the first history layout")
-        << WithoutLedger +
-               QStringLiteral("DROP TABLE jingzhib;"
-                              "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL);"
-                              "CREATE UNIQUE INDEX jingzhib_code_riqi ON jingzhib (code, riqi);"
-                              "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
-                              "PRAGMA user_version = 1;")
-        << true << RestoreDone;
+    QTest::newRow("backup without the histories") << FirstLayout << true << RestoreDone;
+    QTest::newRow("backup with the first history layout") << HistoryWithIndexLayout << true << RestoreDone;
     QTest::newRow("backup from before the ledger")
         << WithoutLedger + QStringLiteral("INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51);"
                                           "PRAGMA user_version = 2;")
@@ -340,11 +329,9 @@ void DatabaseBackupTest::restoreChecksTheLayoutVersion()
     const QString key = fixture.database.settings().databaseKey;
     DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
     QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
-    {
-        Database backupFile;
-        QVERIFY(backupFile.open(fixture.backupFile(), key));
-        QVERIFY2(backupFile.execScript(setup), qPrintable(backupFile.errorString()));
-    }
+    changeBackup(fixture, setup);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray backupBytes = fileBytes(fixture.backupFile());
     const QStringList backedUp = databaseContents(fixture.backupFile(), key);
     QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
@@ -486,14 +473,11 @@ void DatabaseBackupTest::restoreAsksFirstNamingTheBackupsVersionAndDate()
     QFETCH(QString, question);
     BackupFixture fixture;
     QVERIFY(fixture.fill());
-    const QString key = fixture.database.settings().databaseKey;
     DatabaseBackup backup(fixture.database.settings(), QStringLiteral("/nonexistent/default/"));
     QCOMPARE(backup.backup(fixture.backupFolder()).message, BackupDone);
-    {
-        Database backupFile;
-        QVERIFY(backupFile.open(fixture.backupFile(), key));
-        QVERIFY2(backupFile.execScript(setup), qPrintable(backupFile.errorString()));
-    }
+    changeBackup(fixture, setup);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(fixture.database.exec(QStringLiteral("delete from guanzhub")));
     const QByteArray live = fileBytes(fixture.database.path());
 
