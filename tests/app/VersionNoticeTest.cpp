@@ -10,6 +10,39 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// The main window of a program folder of its own that asks the update server at `updateServer`, and a spy
+// on its version checks.
+struct VersionFixture {
+    explicit VersionFixture(const QUrl& updateServer) : settings(askingServer(database.settings(), updateServer)) {}
+
+    TestDatabase database;
+    Settings settings;
+    ScriptedPrompt prompt;
+    SessionValues session;
+    RecordingDesktop desktop;
+    MainWindow main{settings, prompt, session, desktop, FormCatalog{}};
+    QSignalSpy finished{main.versionCheck(), &VersionCheck::finished};
+
+private:
+    // The settings are set before the window that copies them is built.
+    static Settings askingServer(Settings settings, const QUrl& updateServer)
+    {
+        settings.updateServerUrl = updateServer;
+        return settings;
+    }
+};
+
+// The address of a server that has just closed, so that connecting is refused.
+QUrl refusingServer()
+{
+    LocalHttpServer closed;
+    return closed.url();
+}
+
+} // namespace
+
 // The main window announces a newer published version and opens its download page. Asked from the menu,
 // it answers every check: a newer version, the newest one already, or why it could not tell.
 class VersionNoticeTest : public QObject
@@ -59,72 +92,42 @@ private slots:
         QFETCH(QList<QUrl>, opened);
         LocalHttpServer server(response);
         QVERIFY(server.isListening());
-        TestDatabase fixture;
-        Settings settings = fixture.settings();
-        settings.updateServerUrl = server.url();
-        ScriptedPrompt prompt;
-        SessionValues session;
-        RecordingDesktop desktop;
-        MainWindow main(settings, prompt, session, desktop, FormCatalog{});
-        main.setWindowTitle(caption);
+        VersionFixture fixture(server.url());
+        fixture.main.setWindowTitle(caption);
 
-        QSignalSpy finished(main.versionCheck(), &VersionCheck::finished);
-        main.findChild<QAction*>(QStringLiteral("查看新版本"))->trigger();
-        QVERIFY(main.versionTimer()->isActive());
-        QVERIFY(finished.wait(10000));
-        QVERIFY(!main.versionTimer()->isActive());
+        fixture.main.findChild<QAction*>(QStringLiteral("查看新版本"))->trigger();
+        QVERIFY(fixture.main.versionTimer()->isActive());
+        QVERIFY(fixture.finished.wait(10000));
+        QVERIFY(!fixture.main.versionTimer()->isActive());
 
-        QCOMPARE(prompt.texts(), QStringList{answer});
-        QVERIFY(prompt.shown.first().icon == icon);
-        QCOMPARE(desktop.opened, opened);
+        QCOMPARE(fixture.prompt.texts(), QStringList{answer});
+        QVERIFY(fixture.prompt.shown.first().icon == icon);
+        QCOMPARE(fixture.desktop.opened, opened);
     }
 
     void unreachableServerIsNamedWhenAsked()
     {
-        QUrl refused;
-        {
-            LocalHttpServer closed;
-            refused = closed.url();
-        }
-        TestDatabase fixture;
-        Settings settings = fixture.settings();
-        settings.updateServerUrl = refused;
-        ScriptedPrompt prompt;
-        SessionValues session;
-        RecordingDesktop desktop;
-        MainWindow main(settings, prompt, session, desktop, FormCatalog{});
-        QSignalSpy finished(main.versionCheck(), &VersionCheck::finished);
-        main.findChild<QAction*>(QStringLiteral("查看新版本"))->trigger();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(prompt.texts(),
+        const QUrl refused = refusingServer();
+        VersionFixture fixture(refused);
+        fixture.main.findChild<QAction*>(QStringLiteral("查看新版本"))->trigger();
+        QVERIFY(fixture.finished.wait(10000));
+        QCOMPARE(fixture.prompt.texts(),
                  QStringList{QStringLiteral("无法检查新版本：服务器 127.0.0.1:%1 拒绝连接。").arg(refused.port())});
         // A later check that nobody asked for is silent again.
-        main.versionTimer()->start();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(prompt.shown.size(), 1);
+        fixture.main.versionTimer()->start();
+        QVERIFY(fixture.finished.wait(10000));
+        QCOMPARE(fixture.prompt.shown.size(), 1);
     }
 
     void unreachableServerStaysSilent()
     {
-        QUrl refused;
-        {
-            LocalHttpServer closed;
-            refused = closed.url();
-        }
-        TestDatabase fixture;
-        Settings settings = fixture.settings();
-        settings.updateServerUrl = refused;
-        ScriptedPrompt prompt;
-        SessionValues session;
-        RecordingDesktop desktop;
-        MainWindow main(settings, prompt, session, desktop, FormCatalog{});
-        QSignalSpy finished(main.versionCheck(), &VersionCheck::finished);
-        main.load();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(main.versionCheck()->outcome(), VersionCheck::Outcome::Failed);
-        QVERIFY(prompt.shown.isEmpty());
-        QVERIFY(desktop.opened.isEmpty());
-        QVERIFY(!QFile::exists(settings.fileInProgramFolder(QStringLiteral("banben.ini"))));
+        VersionFixture fixture(refusingServer());
+        fixture.main.load();
+        QVERIFY(fixture.finished.wait(10000));
+        QCOMPARE(fixture.main.versionCheck()->outcome(), VersionCheck::Outcome::Failed);
+        QVERIFY(fixture.prompt.shown.isEmpty());
+        QVERIFY(fixture.desktop.opened.isEmpty());
+        QVERIFY(!QFile::exists(fixture.settings.fileInProgramFolder(QStringLiteral("banben.ini"))));
     }
 };
 
