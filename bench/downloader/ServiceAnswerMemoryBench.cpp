@@ -137,6 +137,14 @@ private:
     QUrl m_url;
 };
 
+// Whether the server started; the case is skipped when it did not.
+bool started(benchmark::State& state, const AnswerServer& server)
+{
+    if (server.url().isEmpty())
+        state.SkipWithError("the server did not start");
+    return !server.url().isEmpty();
+}
+
 double megabytesOf(const QByteArray& bytes)
 {
     return double(bytes.size()) / (1024.0 * 1024.0);
@@ -146,10 +154,8 @@ void fetchAndRead(benchmark::State& state)
 {
     const QByteArray answer = paddedAnswer(Padding(state.range(0)));
     const AnswerServer server(answer);
-    if (server.url().isEmpty()) {
-        state.SkipWithError("the server did not start");
+    if (!started(state, server))
         return;
-    }
 
     double fetchRise = 0;
     double readRise = 0;
@@ -192,10 +198,8 @@ void fetchRange(benchmark::State& state)
 {
     const QByteArray answer = paddedAnswer(Padding(state.range(0)));
     const AnswerServer server(answer);
-    if (server.url().isEmpty()) {
-        state.SkipWithError("the server did not start");
+    if (!started(state, server))
         return;
-    }
     double rise = 0;
     for (auto _ : state) {
         TestDatabase database;
@@ -231,29 +235,20 @@ int serve(const QString& file)
     return QCoreApplication::exec();
 }
 
+// One case for each way of padding the answer.
+void everyPadding(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("padding");
+    for (Padding padding :
+         {Padding::Blanks, Padding::EmptyFields, Padding::Records, Padding::ShortestRecords, Padding::SkippedText})
+        benchmark->Arg(int(padding));
+}
+
 } // namespace
 
-BENCHMARK(fetchAndRead)
-    ->ArgName("padding")
-    ->Arg(int(Padding::Blanks))
-    ->Arg(int(Padding::EmptyFields))
-    ->Arg(int(Padding::Records))
-    ->Arg(int(Padding::ShortestRecords))
-    ->Arg(int(Padding::SkippedText))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
+BENCHMARK(fetchAndRead)->Apply(everyPadding)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-BENCHMARK(fetchRange)
-    ->ArgName("padding")
-    ->Arg(int(Padding::Blanks))
-    ->Arg(int(Padding::EmptyFields))
-    ->Arg(int(Padding::Records))
-    ->Arg(int(Padding::ShortestRecords))
-    ->Arg(int(Padding::SkippedText))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(fetchRange)->Apply(everyPadding)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
