@@ -17,48 +17,35 @@ namespace {
 
 const QDate Today = QDate::currentDate();
 
-// The weekday at or before `days` days ago, so that the site's stand-in serves trading days whatever day
-// the test runs.
-QDate weekdayAgo(int days)
-{
-    QDate day = Today.addDays(-days);
-    while (day.dayOfWeek() > 5)
-        day = day.addDays(-1);
-    return day;
-}
-
 // 000001 bought sixty days ago and by a weekly plan from forty days ago, paying 0.10 a share thirty days
 // ago, 300 shares sold twenty days ago; 999999, which the site does not know, valued from its record.
 struct CommandFixture : WindowTestContext {
     CommandFixture()
     {
         context.settings.serviceBaseUrl = server.url();
-        server.setResponseFor(
-            "/pingzhongdata/000001.js",
-            LocalHttpServer::response(200, "OK",
-                                      netValueScript("000001", {{weekdayAgo(60), 1.00},
-                                                                {weekdayAgo(40), 1.10},
-                                                                {weekdayAgo(30), 1.00, "分红：每份派现金0.1000元"},
-                                                                {weekdayAgo(20), 1.05},
-                                                                {weekdayAgo(1), 1.20}}),
-                                      "application/javascript"));
+        serveNetValueScript(server, "000001",
+                            {{weekdayAgo(Today, 60), 1.00},
+                             {weekdayAgo(Today, 40), 1.10},
+                             {weekdayAgo(Today, 30), 1.00, "分红：每份派现金0.1000元"},
+                             {weekdayAgo(Today, 20), 1.05},
+                             {weekdayAgo(Today, 1), 1.20}});
     }
 
     bool fill() const
     {
         Database db = database.open();
         LedgerBook book(db);
-        const QDate planStart = weekdayAgo(40);
+        const QDate planStart = weekdayAgo(Today, 40);
         return holdings.database.exec(QStringLiteral("update banben set jijinshuju=?"),
                                       {recordDateTime(Today.addDays(-2).startOfDay())}) &&
                holdings.addFund(QStringLiteral("000001"), QStringLiteral("甲, \"成长\""), 1.15, 20, 5, 1, 2) &&
                holdings.addFund(QStringLiteral("000002"), QStringLiteral("乙"), 1.0, 30, 6, 1, 2) &&
-               holdings.addPurchase(int(weekdayAgo(60).daysTo(Today)), QStringLiteral("000001"),
+               holdings.addPurchase(int(weekdayAgo(Today, 60).daysTo(Today)), QStringLiteral("000001"),
                                     QStringLiteral("甲, \"成长\""), 1000, 0.15, 0.5, 2.0) &&
                holdings.addPurchase(10, QStringLiteral("999999"), QStringLiteral("=无历史"), 500, 0, 0, 1.0) &&
                book.addPlan({0, QStringLiteral("000001"), QStringLiteral("甲, \"成长\""), 100, PlanFrequency::Weekly,
                              planStart.dayOfWeek(), planStart}) &&
-               book.addSale({0, QStringLiteral("000001"), weekdayAgo(20), 300.0, 0.5});
+               book.addSale({0, QStringLiteral("000001"), weekdayAgo(Today, 20), 300.0, 0.5});
     }
 
     int runCommand(const QStringList& arguments)

@@ -1,10 +1,22 @@
 #pragma once
 
+#include "NetValueHistory.h"
 #include "TestDatabase.h"
 #include "ValueText.h"
 
 #include <QDate>
 #include <QVariant>
+
+// The weekday at or before `days` days before `today`: the days of a history the site's stand-in serves
+// must be trading days whatever day the test runs, since the value of a weekend is a closed day's, at which
+// nothing is bought or sold.
+inline QDate weekdayAgo(const QDate& today, int days)
+{
+    QDate day = today.addDays(-days);
+    while (!isWeekday(day))
+        day = day.addDays(-1);
+    return day;
+}
 
 // A summary of stock funds ranked by one-year and three-month rates, a bond fund, a fund added by hand
 // (no unit value, no category), and five purchases: two of 000001, one of 000003 (the calculator's worked

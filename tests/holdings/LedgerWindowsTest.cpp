@@ -22,19 +22,9 @@ namespace {
 
 const QDate Today = QDate::currentDate();
 
-// How many days before today the first weekday lies that is at least `days` before it: the days of the
-// histories the site's stand-in serves must be trading days whatever day the test runs, since the value
-// of a weekend is a closed day's, at which nothing is bought or sold.
-int weekdayAgo(int days)
-{
-    while (!isWeekday(Today.addDays(-days)))
-        ++days;
-    return days;
-}
-
 // The day of the purchase, about sixty days ago, and the history's last day, yesterday or the Friday before.
-const int BoughtAgo = weekdayAgo(60);
-const int LatestAgo = weekdayAgo(1);
+const int BoughtAgo = int(weekdayAgo(Today, 60).daysTo(Today));
+const int LatestAgo = int(weekdayAgo(Today, 1).daysTo(Today));
 
 // A purchase of 1000 of 000001 sixty days ago at a unit value of 1.00 (the record holds the accumulated
 // value 2.00, which the history overrules); the fund paid 0.10 a share thirty days ago and stands at 1.20
@@ -44,14 +34,11 @@ struct LedgerWindowFixture : WindowTestContext {
     LedgerWindowFixture()
     {
         context.settings.serviceBaseUrl = server.url();
-        server.setResponseFor(
-            "/pingzhongdata/000001.js",
-            LocalHttpServer::response(200, "OK",
-                                      netValueScript("000001", {{Today.addDays(-BoughtAgo), 1.00},
-                                                                {Today.addDays(-40), 1.10},
-                                                                {Today.addDays(-30), 1.00, "分红：每份派现金0.1000元"},
-                                                                {Today.addDays(-LatestAgo), 1.20}}),
-                                      "application/javascript"));
+        serveNetValueScript(server, "000001",
+                            {{Today.addDays(-BoughtAgo), 1.00},
+                             {Today.addDays(-40), 1.10},
+                             {Today.addDays(-30), 1.00, "分红：每份派现金0.1000元"},
+                             {Today.addDays(-LatestAgo), 1.20}});
     }
 
     bool fill() const
@@ -178,11 +165,7 @@ private slots:
         LedgerWindowFixture fixture;
         QVERIFY(fixture.fill());
         const QDate start = Today.addDays(-28);
-        fixture.server.setResponseFor(
-            "/pingzhongdata/000002.js",
-            LocalHttpServer::response(200, "OK",
-                                      netValueScript("000002", {{start, 2.0}, {Today.addDays(-LatestAgo), 2.0}}),
-                                      "application/javascript"));
+        serveNetValueScript(fixture.server, "000002", {{start, 2.0}, {Today.addDays(-LatestAgo), 2.0}});
         HoldingsWindow window(fixture.context);
         QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalHttpServer.h"
 #include "NetValueHistory.h"
 
 #include <QByteArray>
@@ -31,6 +32,13 @@ inline QByteArray netValueScript(const QByteArray& code, const QList<ScriptDay>&
     }
     return "var fS_name = \"测试\";var fS_code = \"" + code + "\";var Data_netWorthTrend = [" + units +
            "];var Data_ACWorthTrend = [" + pairs + "];";
+}
+
+// Makes the site's stand-in answer the fund's pingzhongdata/CODE.js with its history of the days given.
+inline void serveNetValueScript(LocalHttpServer& server, const QByteArray& code, const QList<ScriptDay>& days)
+{
+    server.setResponseFor("/pingzhongdata/" + code + ".js",
+                          LocalHttpServer::response(200, "OK", netValueScript(code, days), "application/javascript"));
 }
 
 // A year's end on a weekend: Friday 29 December 2023 at 1.2000, the year's last value published on
