@@ -141,14 +141,27 @@ bool FundHistoryStore::replace(const QString& code, const NetValueHistory& histo
             m_error = insert->errorString();
     }
     ok = ok && m_db.exec(QStringLiteral("delete from fenhongb where code=?"), {code});
+    // A history notes a payout or split on a few of its thousands of days: the statement is compiled once,
+    // and only those days are written out.
+    std::optional<PreparedStatement> insertNote;
     for (qsizetype i = 0; ok && i < history.size(); ++i) {
         const NetValuePoint& point = history.at(i);
+        if (point.payoutPerShare <= 0 && point.splitRatio <= 0)
+            continue;
+        if (!insertNote) {
+            insertNote =
+                m_db.prepare(QStringLiteral("insert into fenhongb (code, riqi, leixing, shuzhi) values (?,?,?,?)"));
+            ok = insertNote.has_value();
+            if (!ok)
+                break;
+        }
         const QString day = point.date.toString(Qt::ISODate);
-        const QString insert = QStringLiteral("insert into fenhongb (code, riqi, leixing, shuzhi) values (?,?,?,?)");
         if (point.payoutPerShare > 0)
-            ok = m_db.exec(insert, {code, day, int(DayNoteKind::Payout), point.payoutPerShare});
+            ok = insertNote->run({code, day, int(DayNoteKind::Payout), point.payoutPerShare});
         if (ok && point.splitRatio > 0)
-            ok = m_db.exec(insert, {code, day, int(DayNoteKind::Split), point.splitRatio});
+            ok = insertNote->run({code, day, int(DayNoteKind::Split), point.splitRatio});
+        if (!ok)
+            m_error = insertNote->errorString();
     }
     ok = ok && m_db.exec(QStringLiteral("insert or replace into jingzhigengxin (code, gengxin) values (?,?)"),
                          {code, fetchedAt.toString(MomentFormat)});

@@ -344,7 +344,8 @@ bool isMoment(const Scalar& value)
 // it to 4 decimals up to 2020 and to 2 from 2021 on.
 bool isPublishedGrowth(double published, double base, double value, const QDate& day)
 {
-    const double halfStep = day.year() >= 2021 ? 0.005 : 0.00005;
+    static const QDate TwoDecimalsFrom(2021, 1, 1);
+    const double halfStep = day >= TwoDecimalsFrom ? 0.005 : 0.00005;
     // Above the rounding, room for the binary fractions of the values.
     constexpr double Slack = 1e-9;
     return std::abs((value / base - 1.0) * 100.0 - published) <= halfStep + Slack;
