@@ -286,54 +286,39 @@ void FundChartWindow::showInRed(const QString& text)
 void FundChartWindow::drawRange()
 {
     m_valueView->clearHover();
-    showFigures(computeFigures(m_history, rangeStart(m_history, m_range), m_context.settings.riskFreeRatePercent));
-    m_plotPending = !isVisible();
-    if (!m_plotPending)
-        plotRange();
-}
-
-void FundChartWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_plotPending) {
-        m_plotPending = false;
-        plotRange();
-    }
-}
-
-void FundChartWindow::plotRange()
-{
     const qsizetype first = rangeStart(m_history, m_range);
-    QList<QPointF> units;
-    QList<QPointF> accumulated;
+    showFigures(computeFigures(m_history, first, m_context.settings.riskFreeRatePercent));
+
+    m_unitPoints.clear();
+    m_accumulatedPoints.clear();
     double low = 0.0;
     double high = 0.0;
     const qint64 localOffsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
     if (first >= 0) {
-        units.reserve(m_history.size() - first);
-        accumulated.reserve(m_history.size() - first);
+        m_unitPoints.reserve(m_history.size() - first);
+        m_accumulatedPoints.reserve(m_history.size() - first);
         low = high = m_history.at(first).unitValue;
         for (qsizetype i = first; i < m_history.size(); ++i) {
             const NetValuePoint& point = m_history.at(i);
             const qreal x = chartMoment(point.date, localOffsetMs);
-            units.append(QPointF(x, point.unitValue));
+            m_unitPoints.append(QPointF(x, point.unitValue));
             low = std::min(low, point.unitValue);
             high = std::max(high, point.unitValue);
             if (point.accumulatedValue) {
-                accumulated.append(QPointF(x, *point.accumulatedValue));
+                m_accumulatedPoints.append(QPointF(x, *point.accumulatedValue));
                 low = std::min(low, *point.accumulatedValue);
                 high = std::max(high, *point.accumulatedValue);
             }
         }
     }
-    // A series lays out all its points again on every change of an axis range, so the ranges are set
-    // while the series are empty and the points come last.
+    // A series lays out all its points again on every change of an axis range, so the axes change while
+    // the series are empty and the points come last.
     m_unitSeries->clear();
     m_accumulatedSeries->clear();
     // Without a history the axes would name the year 1970.
-    m_dateAxis->setVisible(!units.isEmpty());
-    m_valueAxis->setVisible(!units.isEmpty());
-    if (!units.isEmpty()) {
+    m_dateAxis->setVisible(!m_unitPoints.isEmpty());
+    m_valueAxis->setVisible(!m_unitPoints.isEmpty());
+    if (!m_unitPoints.isEmpty()) {
         const QDate from = m_history.at(first).date;
         const QDate to = m_history.constLast().date;
         m_dateAxis->setRange(QDateTime(from, QTime(0, 0)), QDateTime(to == from ? to.addDays(1) : to, QTime(23, 59)));
@@ -342,11 +327,29 @@ void FundChartWindow::plotRange()
         // Ticks on round values (1.05, 1.10…), which a reader compares at a glance.
         m_valueAxis->applyNiceNumbers();
     }
-    // The new axis labels change the plot area; laid out now, before the points come, the series are
-    // laid out once, in their final place.
+    // A hidden window gets the points when it is shown: its first layout then already holds these axes,
+    // and the points are laid out once.
+    m_plotPending = !isVisible();
+    if (!m_plotPending)
+        plotPoints();
+}
+
+void FundChartWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_plotPending) {
+        m_plotPending = false;
+        plotPoints();
+    }
+}
+
+void FundChartWindow::plotPoints()
+{
+    // New axis labels change the plot area; laid out now, before the points come, the series are laid
+    // out once, in their final place.
     m_valueChart->layout()->activate();
-    m_unitSeries->replace(units);
-    m_accumulatedSeries->replace(accumulated);
+    m_unitSeries->replace(m_unitPoints);
+    m_accumulatedSeries->replace(m_accumulatedPoints);
 }
 
 void FundChartWindow::showFigures(const std::optional<HistoryFigures>& figures)
@@ -428,8 +431,10 @@ void FundChartWindow::showStanding(Database& db)
     }
     // Sized to the contents only now that they are all in (a table resizing to its contents measures every
     // cell again at each change), and at once: sized later, it would move the charts after they are drawn.
+    // Every row is one line of the same font, so one row's height is every row's.
     m_standingTable->resizeColumnsToContents();
-    m_standingTable->resizeRowsToContents();
+    m_standingTable->resizeRowToContents(0);
+    m_standingTable->verticalHeader()->setDefaultSectionSize(m_standingTable->rowHeight(0));
 
     m_categoryChart->addSeries(boxes);
     m_categoryChart->addSeries(fund);

@@ -5,6 +5,8 @@
 #include "HistoryFigures.h"
 #include "NetValueHistory.h"
 
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 
 #include <array>
@@ -44,7 +46,7 @@ private:
     void showFailure(const QString& message);
     void showInRed(const QString& text);
     void drawRange();
-    void plotRange();
+    void plotPoints();
     void showFigures(const std::optional<HistoryFigures>& figures);
     void showStanding(Database& db);
 
@@ -52,7 +54,10 @@ private:
     QString m_code;
     NetValueHistory m_history;
     ChartRange m_range = ChartRange::OneYear;
-    // The chart lays out every point it is given at once, so a hidden window keeps its points until shown.
+    // The points of the drawn range. The chart lays out every point it is given at once, so a hidden window
+    // keeps them until shown.
+    QList<QPointF> m_unitPoints;
+    QList<QPointF> m_accumulatedPoints;
     bool m_plotPending = false;
     FundHistoryLoader* m_loader;
     QLabel* m_status;
