@@ -5,10 +5,8 @@
 #include "FundHistoryLoader.h"
 #include "HoverChartView.h"
 #include "Look.h"
+#include "QuartileChart.h"
 
-#include <QBarCategoryAxis>
-#include <QBoxPlotSeries>
-#include <QBoxSet>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -20,7 +18,6 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -128,7 +125,8 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
       m_accumulatedSeries(new QLineSeries), m_dateAxis(new QDateTimeAxis), m_valueAxis(new QValueAxis),
       m_return(namedLabel("returnValue", this)), m_annualised(namedLabel("annualisedValue", this)),
       m_volatility(namedLabel("volatilityValue", this)), m_drawdown(namedLabel("drawdownValue", this)),
-      m_sharpe(namedLabel("sharpeValue", this)), m_categoryChart(emptyChart(QStringLiteral("阶段涨幅与同类四分位"))),
+      m_sharpe(namedLabel("sharpeValue", this)),
+      m_quartileChart(new QuartileChart(QStringLiteral("阶段涨幅与同类四分位"), this)),
       m_standingCaption(namedLabel("standingCaption", this)), m_standingTable(standingTable(this))
 {
     setObjectName(FormName::FundChart);
@@ -204,9 +202,7 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     setLabelColor(riskFree, LabelBrown);
     figures->addRow(riskFree);
 
-    auto* categoryView = new QChartView(m_categoryChart, this);
-    categoryView->setObjectName(QStringLiteral("categoryChart"));
-    categoryView->setRenderHint(QPainter::Antialiasing);
+    m_quartileChart->setObjectName(QStringLiteral("categoryChart"));
     m_standingCaption->setWordWrap(true);
     QFont captionFont = m_standingCaption->font();
     captionFont.setBold(true);
@@ -221,7 +217,7 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     layout->addWidget(m_status, 1, 0, 1, 2);
     layout->addWidget(m_valueView, 2, 0);
     layout->addLayout(figures, 2, 1);
-    layout->addWidget(categoryView, 3, 0);
+    layout->addWidget(m_quartileChart, 3, 0);
     layout->addLayout(standing, 3, 1);
     layout->setRowStretch(2, 3);
     layout->setRowStretch(3, 2);
@@ -380,39 +376,11 @@ void FundChartWindow::showStanding(Database& db)
         return;
     }
     m_standingCaption->setText(QStringLiteral("%1 中的位置").arg(standing->categoryName));
+    m_quartileChart->setStanding(*standing);
     m_standingTable->setRowCount(int(standing->periods.size()));
     m_standingTable->show();
-
-    auto* boxes = new QBoxPlotSeries;
-    boxes->setName(QStringLiteral("%1 四分位").arg(standing->categoryName));
-    auto* fund = new QScatterSeries;
-    fund->setName(QStringLiteral("本基金"));
-    fund->setMarkerSize(10);
-    fund->setColor(QColor(Qt::red));
-    QStringList captions;
-    QList<QBoxSet*> withoutFigures;
-    double low = 0.0;
-    double high = 0.0;
     for (qsizetype p = 0; p < standing->periods.size(); ++p) {
         const PeriodStanding& period = standing->periods.at(p);
-        captions.append(period.caption);
-        const double q1 = period.lowerQuartile.value_or(0.0);
-        const double q3 = period.upperQuartile.value_or(0.0);
-        // A box's place on the axis is its index in the series: a period without quartiles keeps one too,
-        // made invisible below.
-        auto* box = new QBoxSet(q1, q1, period.median.value_or(0.0), q3, q3, period.caption);
-        boxes->append(box);
-        if (period.lowerQuartile && period.median && period.upperQuartile) {
-            low = std::min(low, q1);
-            high = std::max(high, q3);
-        } else {
-            withoutFigures.append(box);
-        }
-        if (period.fundRate) {
-            fund->append(double(p), *period.fundRate);
-            low = std::min(low, *period.fundRate);
-            high = std::max(high, *period.fundRate);
-        }
         const QString place =
             period.rank > 0 ? QStringLiteral("%1/%2").arg(period.rank).arg(period.candidates) : NoFigureText;
         const QString rule = !period.inRule ? NoFigureText
@@ -435,26 +403,4 @@ void FundChartWindow::showStanding(Database& db)
     m_standingTable->resizeColumnsToContents();
     m_standingTable->resizeRowToContents(0);
     m_standingTable->verticalHeader()->setDefaultSectionSize(m_standingTable->rowHeight(0));
-
-    m_categoryChart->addSeries(boxes);
-    m_categoryChart->addSeries(fund);
-    // No fund of the category has a figure for the period: its place stays empty, where a box would claim
-    // a quartile of 0 %. The box is drawn in a transparent pen and brush (a box without a pen or brush of its
-    // own is drawn in the series' colours).
-    for (QBoxSet* box : std::as_const(withoutFigures)) {
-        box->setPen(QPen(Qt::transparent));
-        box->setBrush(QBrush(Qt::transparent));
-    }
-    auto* periods = new QBarCategoryAxis;
-    periods->append(captions);
-    auto* rates = new QValueAxis;
-    rates->setLabelFormat(QStringLiteral("%.1f%"));
-    const double margin = std::max((high - low) * 0.1, 1.0);
-    rates->setRange(low - margin, high + margin);
-    m_categoryChart->addAxis(periods, Qt::AlignBottom);
-    m_categoryChart->addAxis(rates, Qt::AlignLeft);
-    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{boxes, fund}) {
-        series->attachAxis(periods);
-        series->attachAxis(rates);
-    }
 }

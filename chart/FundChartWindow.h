@@ -22,6 +22,7 @@ class QLabel;
 class QLineSeries;
 class QTableWidget;
 class QValueAxis;
+class QuartileChart;
 
 // "净值走势": the unit and accumulated value of the fund it is opened for over a chosen range,
 // the risk and return figures of that range, and the fund's period rates against its category. It draws
@@ -73,7 +74,7 @@ private:
     QLabel* m_volatility;
     QLabel* m_drawdown;
     QLabel* m_sharpe;
-    QChart* m_categoryChart;
+    QuartileChart* m_quartileChart;
     QLabel* m_standingCaption;
     QTableWidget* m_standingTable;
 };

@@ -3,12 +3,10 @@
 #include "FundHistoryStore.h"
 #include "HoverChartView.h"
 #include "LocalHttpServer.h"
+#include "QuartileChart.h"
 #include "WindowTestContext.h"
 
-#include <QBoxPlotSeries>
-#include <QBoxSet>
 #include <QChart>
-#include <QChartView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -143,47 +141,49 @@ private slots:
     }
 
     // No fund of the category has a figure for a week: that period's place stays empty instead of a box
-    // at 0 %; the year, with figures, has its quartiles.
+    // at 0 %; the year, with figures, has its box from the lower to the upper quartile.
     void aPeriodWithoutFiguresHasNoBox_data()
     {
         QTest::addColumn<QString>("period");
         QTest::addColumn<bool>("drawn");
-        QTest::addColumn<QList<double>>("box");
-        QTest::newRow("近1周, no figures") << QStringLiteral("近1周") << false << QList<double>{};
-        QTest::newRow("近1年") << QStringLiteral("近1年") << true << QList<double>{25.0, 25.0, 40.0, 55.0, 55.0};
+        QTest::addColumn<QString>("median");
+        QTest::newRow("近1周, no figures") << QStringLiteral("近1周") << false << QStringLiteral("—");
+        QTest::newRow("近1年") << QStringLiteral("近1年") << true << QStringLiteral("40.00%");
     }
     void aPeriodWithoutFiguresHasNoBox()
     {
         QFETCH(QString, period);
         QFETCH(bool, drawn);
-        QFETCH(QList<double>, box);
+        QFETCH(QString, median);
         ChartTestContext test;
         FundChartWindow window(test.context, test.fund);
-        const QList<QAbstractSeries*> series =
-            window.findChild<QChartView*>(QStringLiteral("categoryChart"))->chart()->series();
-        QBoxSet* set = nullptr;
-        for (QAbstractSeries* one : series) {
-            if (auto* boxes = qobject_cast<QBoxPlotSeries*>(one)) {
-                QCOMPARE(boxes->count(), 7);
-                for (QBoxSet* candidate : boxes->boxSets()) {
-                    if (candidate->label() == period)
-                        set = candidate;
-                }
-            }
+        window.resize(1200, 860);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* table = window.findChild<QTableWidget*>(QStringLiteral("standingTable"));
+        int index = -1;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() == period)
+                index = row;
         }
-        QVERIFY(set);
-        // A set's own pen and brush count unless they are Qt::NoPen and Qt::NoBrush, which stand for the
-        // series' colours.
-        const bool transparent = set->pen().style() != Qt::NoPen && set->pen().color().alpha() == 0 &&
-                                 set->brush().style() != Qt::NoBrush && set->brush().color().alpha() == 0;
-        QCOMPARE(transparent, !drawn);
-        if (drawn) {
-            QList<double> values;
-            for (int i = QBoxSet::LowerExtreme; i <= QBoxSet::UpperExtreme; ++i)
-                values.append(set->at(i));
-            QCOMPARE(values, box);
-        }
-        QCOMPARE(standingRow(window, period).at(2), drawn ? QStringLiteral("40.00%") : QStringLiteral("—"));
+        QVERIFY(index >= 0);
+        QCOMPARE(standingRow(window, period).at(2), median);
+
+        auto* chart = window.findChild<QuartileChart*>(QStringLiteral("categoryChart"));
+        QVERIFY(chart);
+        const std::optional<QRectF> box = chart->boxRect(index);
+        QCOMPARE(box.has_value(), drawn);
+        if (!drawn)
+            return;
+        // 25 % to 55 % on an axis from 0 % (the lowest value it must hold) to 60 %, with 6 points to spare at
+        // each end: the box spans half the axis.
+        QCOMPARE(chart->axisMinimum(), -6.0);
+        QCOMPARE(chart->axisMaximum(), 66.0);
+        const QImage image = chart->grab().toImage();
+        const QColor inside = image.pixelColor(box->center().toPoint() + QPoint(0, int(box->height() / 4)));
+        QCOMPARE(inside, QColor(0x20, 0x9f, 0xdf));
+        const QColor outside = image.pixelColor(QPointF(box->center().x(), box->bottom() + 3).toPoint());
+        QVERIFY(outside != QColor(0x20, 0x9f, 0xdf));
     }
 
     void aDownloadThatCannotBeStoredIsStillDrawn()
