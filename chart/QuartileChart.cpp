@@ -86,13 +86,13 @@ double QuartileChart::yOf(double percent, const QRectF& plot) const
     return plot.bottom() - (percent - m_minimum) / (m_maximum - m_minimum) * plot.height();
 }
 
-QRectF QuartileChart::boxRect(qsizetype period, const QRectF& plot) const
+std::optional<QRectF> QuartileChart::boxIn(qsizetype period, const QRectF& plot) const
 {
     if (period < 0 || period >= m_periods.size())
-        return {};
+        return std::nullopt;
     const PeriodStanding& standing = m_periods.at(period);
     if (!standing.lowerQuartile || !standing.median || !standing.upperQuartile)
-        return {};
+        return std::nullopt;
     const double slot = plot.width() / double(m_periods.size());
     const double width = slot * BoxShare;
     const double centre = plot.left() + slot * (double(period) + 0.5);
@@ -102,12 +102,13 @@ QRectF QuartileChart::boxRect(qsizetype period, const QRectF& plot) const
 
 std::optional<QRectF> QuartileChart::boxRect(qsizetype period) const
 {
-    const QRectF box = boxRect(period, plotArea());
-    return box.isNull() ? std::nullopt : std::optional(box);
+    return boxIn(period, plotArea());
 }
 
 QSize QuartileChart::minimumSizeHint() const
 {
+    // Room for the seven periods' captions beside the axis labels, and for the title, the five ticks, the
+    // captions and the legend.
     const QFontMetrics metrics(font());
     return QSize(metrics.horizontalAdvance(QStringLiteral("近1周")) * 9, metrics.height() * 8);
 }
@@ -115,8 +116,6 @@ QSize QuartileChart::minimumSizeHint() const
 void QuartileChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QFontMetricsF metrics(font());
-    const double lineHeight = metrics.height();
     const QRectF background = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -124,20 +123,28 @@ void QuartileChart::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(background, 5, 5);
     const QRectF inner = background.adjusted(Padding, Padding, -Padding, -Padding);
     painter.setPen(TextColor);
-    painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), lineHeight), Qt::AlignCenter, m_title);
+    painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), QFontMetricsF(font()).height()), Qt::AlignCenter,
+                     m_title);
     if (m_periods.isEmpty())
         return;
-
     const QRectF plot = plotArea();
-    const double slot = plot.width() / double(m_periods.size());
     // Crisp one-pixel lines for the grid and the boxes; the dots are drawn smooth.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    paintAxes(painter, plot, inner.left());
+    paintPeriods(painter, plot);
+    paintLegend(painter, inner);
+}
+
+void QuartileChart::paintAxes(QPainter& painter, const QRectF& plot, double labelsLeft) const
+{
+    const double lineHeight = QFontMetricsF(font()).height();
+    const double slot = plot.width() / double(m_periods.size());
     for (const double tick : ticks()) {
         const double y = yOf(tick, plot);
         painter.setPen(GridColor);
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(TextColor);
-        painter.drawText(QRectF(inner.left(), y - lineHeight / 2, plot.left() - Gap - inner.left(), lineHeight),
+        painter.drawText(QRectF(labelsLeft, y - lineHeight / 2, plot.left() - Gap - labelsLeft, lineHeight),
                          Qt::AlignRight | Qt::AlignVCenter, tickText(tick));
     }
     for (qsizetype p = 0; p <= m_periods.size(); ++p) {
@@ -153,34 +160,42 @@ void QuartileChart::paintEvent(QPaintEvent*)
     painter.setPen(AxisColor);
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
+}
 
+void QuartileChart::paintPeriods(QPainter& painter, const QRectF& plot) const
+{
+    painter.setPen(BoxOutline);
+    painter.setBrush(BoxFill);
     for (qsizetype p = 0; p < m_periods.size(); ++p) {
-        const QRectF box = boxRect(p, plot);
-        if (box.isNull())
-            continue;
-        painter.setPen(BoxOutline);
-        painter.setBrush(BoxFill);
-        painter.drawRect(box);
-        const double median = yOf(*m_periods.at(p).median, plot);
-        painter.drawLine(QPointF(box.left(), median), QPointF(box.right(), median));
+        if (const std::optional<QRectF> box = boxIn(p, plot)) {
+            painter.drawRect(*box);
+            const double median = yOf(*m_periods.at(p).median, plot);
+            painter.drawLine(QPointF(box->left(), median), QPointF(box->right(), median));
+        }
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(FundColor);
+    const double slot = plot.width() / double(m_periods.size());
     for (qsizetype p = 0; p < m_periods.size(); ++p) {
-        if (const auto rate = m_periods.at(p).fundRate)
+        if (const std::optional<double> rate = m_periods.at(p).fundRate)
             painter.drawEllipse(QPointF(plot.left() + slot * (double(p) + 0.5), yOf(*rate, plot)), Swatch / 2,
                                 Swatch / 2);
     }
+}
 
-    // The legend, centred below the periods' captions.
+void QuartileChart::paintLegend(QPainter& painter, const QRectF& inner) const
+{
+    // Centred at the bottom, below the periods' captions.
+    const QFontMetricsF metrics(font());
+    const double lineHeight = metrics.height();
     const QString boxName = QStringLiteral("%1 四分位").arg(m_categoryName);
     const QString fundName = QStringLiteral("本基金");
     const double legendWidth =
         2 * (Swatch + Gap) + metrics.horizontalAdvance(boxName) + 3 * Gap + metrics.horizontalAdvance(fundName);
     double x = inner.center().x() - legendWidth / 2;
     const double y = inner.bottom() - lineHeight;
-    const auto legendEntry = [&](const QString& name, bool isBox) {
+    const auto entry = [&](const QString& name, bool isBox) {
         const QRectF swatch(x, y + (lineHeight - Swatch) / 2, Swatch, Swatch);
         if (isBox) {
             painter.setPen(BoxOutline);
@@ -197,6 +212,6 @@ void QuartileChart::paintEvent(QPaintEvent*)
                          Qt::AlignLeft | Qt::AlignVCenter, name);
         x += metrics.horizontalAdvance(name) + 3 * Gap;
     };
-    legendEntry(boxName, true);
-    legendEntry(fundName, false);
+    entry(boxName, true);
+    entry(fundName, false);
 }

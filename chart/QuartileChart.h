@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // "阶段涨幅与同类四分位": for each period of a fund's category standing a box from the category's lower to
 // its upper quartile with the median across it, and the fund's own rate as a red dot, over one percentage
 // axis. A period for which no fund of the category has a figure keeps its place on the axis, empty.
@@ -41,8 +43,13 @@ private:
     QList<double> ticks() const;
     // The area inside the axes.
     QRectF plotArea() const;
-    QRectF boxRect(qsizetype period, const QRectF& plot) const;
+    std::optional<QRectF> boxIn(qsizetype period, const QRectF& plot) const;
     double yOf(double percent, const QRectF& plot) const;
+    // The grid, the ticks' and the periods' labels, and the two axis lines.
+    void paintAxes(QPainter& painter, const QRectF& plot, double labelsLeft) const;
+    // The boxes and the fund's dots.
+    void paintPeriods(QPainter& painter, const QRectF& plot) const;
+    void paintLegend(QPainter& painter, const QRectF& inner) const;
 
     QString m_title;
     QString m_categoryName;
