@@ -35,6 +35,8 @@ const NetValuePoint* dayOnOrAfter(const NetValueHistory& history, const QDate& d
 // A lot while its fund's history is replayed: the holding it becomes and its cash flows.
 struct Lot {
     Holding holding;
+    // The day of the purchase record or of the plan, before it moved to a trading day.
+    QDate recorded;
     double redemptionFee = 0;
     QList<CashFlow> flows;
     int order = 0; // first in, first out among lots of one day
@@ -103,13 +105,16 @@ public:
 
         QList<Step> steps;
         QDate firstBought;
+        QDate firstRecorded;
         for (int i = 0; i < fund.lots.size(); ++i) {
-            const Holding& holding = fund.lots.at(i)->holding;
-            if (!holding.shares)
+            const Lot& lot = *fund.lots.at(i);
+            if (!lot.holding.shares)
                 continue;
-            steps.append({holding.purchaseDate, Step::Purchase, i});
-            if (!firstBought.isValid() || holding.purchaseDate < firstBought)
-                firstBought = holding.purchaseDate;
+            steps.append({lot.holding.purchaseDate, Step::Purchase, i});
+            if (!firstBought.isValid() || lot.holding.purchaseDate < firstBought)
+                firstBought = lot.holding.purchaseDate;
+            if (!firstRecorded.isValid() || lot.recorded < firstRecorded)
+                firstRecorded = lot.recorded;
         }
         for (int i = 0; i < days.size(); ++i) {
             const NetValuePoint& day = days.at(i);
@@ -127,7 +132,7 @@ public:
 
         QList<Lot*> open;
         m_bought = false;
-        m_firstBought = firstBought;
+        m_firstRecorded = firstRecorded;
         for (const Step& step : std::as_const(steps)) {
             switch (step.kind) {
             case Step::DayNote:
@@ -216,7 +221,9 @@ private:
         booked.date = day->date;
         booked.unitValue = day->unitValue;
         const double held = sharesOf(open);
-        if (!m_bought || sale.date < m_firstBought) {
+        // Dated before the first purchase as recorded: a purchase and a sale on one closed day both move to
+        // the next trading day, the purchase first.
+        if (!m_bought || sale.date < m_firstRecorded) {
             booked.problem = QStringLiteral("卖出日期早于该基金的第一笔购买");
             return;
         }
@@ -265,7 +272,7 @@ private:
     const LedgerRecords& m_records;
     QList<LedgerEvent>& m_events;
     bool m_bought = false; // whether the fund's replay has reached its first purchase
-    QDate m_firstBought;
+    QDate m_firstRecorded;
 };
 
 // The fund's latest unit value with its own date: the summary's (dated by its download) or the
@@ -382,6 +389,7 @@ std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
     };
     for (const PurchaseEntry& purchase : records.purchases) {
         Lot lot;
+        lot.recorded = purchase.date;
         lot.holding.purchaseId = purchase.id;
         lot.holding.purchaseDate = purchase.date;
         lot.holding.code = purchase.code;
@@ -396,6 +404,7 @@ std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
         const NetValueHistory* history = historyOf(plan.code);
         const auto planLot = [&plan](const QDate& day) {
             Lot lot;
+            lot.recorded = day;
             lot.holding.planId = plan.id;
             lot.holding.planDay = day;
             lot.holding.purchaseDate = day;

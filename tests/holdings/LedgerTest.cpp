@@ -371,6 +371,38 @@ private slots:
         QCOMPARE(lot.daysHeld, traded.daysTo(today));
     }
 
+    // Whether a sale comes before the fund's first purchase is read from the days recorded: a purchase and a
+    // sale on one closed day both move to Tuesday, the purchase first.
+    void aSaleOnTheClosedDayOfItsPurchase_data()
+    {
+        QTest::addColumn<QDate>("bought");
+        QTest::addColumn<QDate>("sold");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("both on the holiday") << QDate(2024, 1, 1) << QDate(2024, 1, 1) << QString();
+        QTest::newRow("bought on the Sunday, sold on the holiday")
+            << QDate(2023, 12, 31) << QDate(2024, 1, 1) << QString();
+        QTest::newRow("sold on the holiday, bought on Tuesday")
+            << QDate(2024, 1, 2) << QDate(2024, 1, 1) << QStringLiteral("卖出日期早于该基金的第一笔购买。");
+    }
+    void aSaleOnTheClosedDayOfItsPurchase()
+    {
+        QFETCH(QDate, bought);
+        QFETCH(QDate, sold);
+        QFETCH(QString, refusal);
+        LedgerRecords records;
+        records.histories.insert(Fund, yearEndOnAWeekendHistory());
+        records.purchases = {purchase(1, bought, 1180)};
+        const SaleEntry sale{3, Fund, sold, std::nullopt, 0};
+        QCOMPARE(saleRefusal(records, sale, QDate(2024, 1, 3)).value_or(QString()), refusal);
+        if (!refusal.isEmpty())
+            return;
+        records.sales = {sale};
+        const HoldingsView view = valueHoldings(records, QDate(2024, 1, 3));
+        QCOMPARE(view.events.first().date, QDate(2024, 1, 2));
+        QVERIFY(near(*view.events.first().shares, 1000));
+        QVERIFY(near(*onlyLot(view).shares, 0));
+    }
+
     // A purchase whose day has no unit value, nor any later one, is marked and left out of the sums.
     void aPurchaseAfterTheHistoryIsMarked()
     {
