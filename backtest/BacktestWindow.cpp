@@ -7,6 +7,7 @@
 #include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
+#include "ValueText.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -57,7 +58,7 @@ QVariant figure(const std::optional<double>& value)
 
 QString percent(const std::optional<double>& value)
 {
-    return value ? QString::number(*value, 'f', 2) + QLatin1Char('%') : QStringLiteral("无");
+    return percentText(value, QStringLiteral("无"));
 }
 
 QLabel* noteLabel(const QString& text, const char* objectName, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "HoverChartView.h"
 #include "Look.h"
 #include "QuartileChart.h"
+#include "ValueText.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -58,7 +59,7 @@ qreal chartMoment(const QDate& date, qint64 localOffsetMs)
 
 QString percent(double fraction)
 {
-    return QStringLiteral("%1%").arg(fraction * 100.0, 0, 'f', 2);
+    return percentText(fraction * 100.0);
 }
 
 QString percent(const std::optional<double>& fraction)

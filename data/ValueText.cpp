@@ -132,3 +132,13 @@ QString twoDecimals(double value)
         digits[--start] = '-';
     return QString::fromLatin1(digits + start, qsizetype(sizeof digits) - start);
 }
+
+QString percentText(double percentage)
+{
+    return QString::number(percentage, 'f', 2) + QLatin1Char('%');
+}
+
+QString percentText(const std::optional<double>& percentage, const QString& noValueText)
+{
+    return percentage ? percentText(*percentage) : noValueText;
+}

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // How the system reads numbers typed by the user and writes numbers and dates into the database.
 
 // The leading decimal number of the text after leading blanks (sign, digits, point, exponent);
@@ -26,3 +28,8 @@ QDateTime parseRecordDateTime(const QString& text);
 
 // "##0.00": two decimals, at least one integer digit, no thousands separator.
 QString twoDecimals(double value);
+
+// A percentage with two decimals and a percent sign: 12.345 gives "12.35%".
+QString percentText(double percentage);
+// The same, or `noValueText` when there is no figure; each view keeps the mark its readers know for that.
+QString percentText(const std::optional<double>& percentage, const QString& noValueText);

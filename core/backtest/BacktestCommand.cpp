@@ -5,6 +5,7 @@
 #include "FormulaStore.h"
 #include "ScreenArguments.h"
 #include "TableText.h"
+#include "ValueText.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -23,7 +24,7 @@ QString rate(const std::optional<double>& value)
 
 QString percent(const std::optional<double>& value)
 {
-    return value ? QString::number(*value, 'f', 2) + QLatin1Char('%') : QStringLiteral("-");
+    return percentText(value, QStringLiteral("-"));
 }
 
 Parsed refuse(const QString& error)

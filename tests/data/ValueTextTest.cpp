@@ -86,6 +86,29 @@ private slots:
         QCOMPARE(twoDecimals(value), expected);
     }
 
+    void percentTextFormats_data()
+    {
+        QTest::addColumn<std::optional<double>>("percentage");
+        QTest::addColumn<QString>("noValueText");
+        QTest::addColumn<QString>("expected");
+        const QString none = QStringLiteral("无");
+        QTest::newRow("rounded up") << std::optional<double>(12.346) << none << QStringLiteral("12.35%");
+        QTest::newRow("whole") << std::optional<double>(3.0) << none << QStringLiteral("3.00%");
+        QTest::newRow("negative") << std::optional<double>(-0.5) << none << QStringLiteral("-0.50%");
+        QTest::newRow("zero") << std::optional<double>(0.0) << QStringLiteral("-") << QStringLiteral("0.00%");
+        QTest::newRow("large") << std::optional<double>(1234.5) << none << QStringLiteral("1234.50%");
+        QTest::newRow("no figure") << std::optional<double>() << none << none;
+        QTest::newRow("no figure, dash") << std::optional<double>() << QStringLiteral("-") << QStringLiteral("-");
+        QTest::newRow("no figure, em dash") << std::optional<double>() << QStringLiteral("—") << QStringLiteral("—");
+    }
+    void percentTextFormats()
+    {
+        QFETCH(std::optional<double>, percentage);
+        QFETCH(QString, noValueText);
+        QFETCH(QString, expected);
+        QCOMPARE(percentText(percentage, noValueText), expected);
+    }
+
     void recordDateTimeRoundTrips()
     {
         const QDateTime moment(QDate(2015, 1, 9), QTime(17, 5, 9));
