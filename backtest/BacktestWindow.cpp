@@ -450,22 +450,6 @@ void BacktestWindow::showSeries(const BacktestResult& result)
     // The bars stand on 0.
     double lowestExcess = 0.0;
     double highestExcess = 0.0;
-    auto* picksGrowth = new QLineSeries;
-    picksGrowth->setName(QStringLiteral("入选基金"));
-    auto* medianGrowth = new QLineSeries;
-    medianGrowth->setName(QStringLiteral("同类中位数"));
-    double picks = 1.0;
-    double median = 1.0;
-    double lowestGrowth = 1.0;
-    double highestGrowth = 1.0;
-    bool growing = true;
-    QStringList growthLabels;
-    const auto grow = [&] {
-        picksGrowth->append(growthLabels.size(), picks);
-        medianGrowth->append(growthLabels.size(), median);
-        lowestGrowth = std::min({lowestGrowth, picks, median});
-        highestGrowth = std::max({highestGrowth, picks, median});
-    };
     for (const DateOutcome& outcome : result.outcomes) {
         const PeriodOutcome& o = outcome.outcome;
         table.rows.append({outcome.date.toString(Qt::ISODate), outcome.picks.size(), figure(o.pickMean),
@@ -474,24 +458,21 @@ void BacktestWindow::showSeries(const BacktestResult& result)
         excess->append(o.excess.value_or(0.0));
         lowestExcess = std::min(lowestExcess, o.excess.value_or(0.0));
         highestExcess = std::max(highestExcess, o.excess.value_or(0.0));
-        if (!growing)
-            continue;
-        grow();
-        growthLabels.append(outcome.date.toString(Qt::ISODate));
-        if (!outcome.toNextDate) {
-            growing = false;
-            continue;
-        }
-        // A date without a pick holds cash until the next one.
-        if (outcome.toNextDate->pickMean) {
-            picks *= 1.0 + *outcome.toNextDate->pickMean / 100.0;
-            median *= 1.0 + *outcome.toNextDate->categoryMedian / 100.0;
-        }
     }
-    // The last period's end, when the data reaches it.
-    if (growing && !result.outcomes.isEmpty()) {
-        grow();
-        growthLabels.append(result.outcomes.constLast().nextDate.toString(Qt::ISODate));
+    auto* picksGrowth = new QLineSeries;
+    picksGrowth->setName(QStringLiteral("入选基金"));
+    auto* medianGrowth = new QLineSeries;
+    medianGrowth->setName(QStringLiteral("同类中位数"));
+    // The axis takes in the 1 the growth starts from.
+    double lowestGrowth = 1.0;
+    double highestGrowth = 1.0;
+    QStringList growthLabels;
+    for (const GrowthPoint& point : Backtest::growth(result.outcomes)) {
+        picksGrowth->append(growthLabels.size(), point.picks);
+        medianGrowth->append(growthLabels.size(), point.median);
+        lowestGrowth = std::min({lowestGrowth, point.picks, point.median});
+        highestGrowth = std::max({highestGrowth, point.picks, point.median});
+        growthLabels.append(point.date.toString(Qt::ISODate));
     }
     fillResultGrid(m_dates, table);
     m_results->setCurrentIndex(1);

@@ -453,3 +453,26 @@ SeriesSummary Backtest::summarize(const QList<DateOutcome>& outcomes, int leftOu
         summary.positiveShare = 100.0 * positive / double(excesses.size());
     return summary;
 }
+
+QList<GrowthPoint> Backtest::growth(const QList<DateOutcome>& outcomes)
+{
+    QList<GrowthPoint> points;
+    GrowthPoint grown;
+    for (const DateOutcome& outcome : outcomes) {
+        grown.date = outcome.date;
+        points.append(grown);
+        if (!outcome.toNextDate)
+            return points;
+        // A date without a pick holds cash until the next one.
+        if (outcome.toNextDate->pickMean) {
+            grown.picks *= 1.0 + *outcome.toNextDate->pickMean / 100.0;
+            grown.median *= 1.0 + *outcome.toNextDate->categoryMedian / 100.0;
+        }
+    }
+    // The last period's end, when the data reaches it.
+    if (!outcomes.isEmpty()) {
+        grown.date = outcomes.constLast().nextDate;
+        points.append(grown);
+    }
+    return points;
+}

@@ -99,6 +99,14 @@ struct SeriesSummary {
     int leftOut = 0;
 };
 
+// One point of a series' growth picture: what 1 invested in the picks, and 1 in their categories' median,
+// had grown to by the date.
+struct GrowthPoint {
+    QDate date;
+    double picks = 1.0;
+    double median = 1.0;
+};
+
 // Which dates a backtest runs and which ranges they need.
 struct BacktestPlan {
     QList<QDate> dates;
@@ -135,6 +143,10 @@ public:
     QString errorString() const { return m_error; }
 
     static SeriesSummary summarize(const QList<DateOutcome>& outcomes, int leftOut);
+    // The growth of 1 from each date to the next, starting at 1 on the first date and ending at the last
+    // date's next one. A date without picks holds cash until the next one; the picture stops at the first
+    // date whose spacing lies beyond the data.
+    static QList<GrowthPoint> growth(const QList<DateOutcome>& outcomes);
 
 private:
     // The candidates of the rule in the as-of table: in all, and per ticked category of the 4433 rule.

@@ -227,6 +227,45 @@ private slots:
         QCOMPARE(result.outcomes.constLast().picks.size(), 2);
     }
 
+    // 1 grows with the picks' mean and their categories' median from each date to the next. Only the
+    // picks of 2024-06-28 (A +10 %, B +4 %; stock median +4 %) grow: the dates before it pick nothing and
+    // hold cash, though the stock funds' median rose 7.5 % from 2023-06-28 to 2024-06-28.
+    void growthStartsAtOneAndHoldsCashWithoutPicks_data()
+    {
+        QTest::addColumn<BacktestPlan>("plan");
+        QTest::addColumn<QList<QDate>>("dates");
+        QTest::addColumn<QList<double>>("picks");
+        QTest::addColumn<QList<double>>("median");
+        const QDate today(2026, 1, 6);
+        QTest::newRow("yearly series, to the last date's next one")
+            << planSeries(QDate(2021, 6, 28), Day, Spacing::Year, HoldPeriod::OneYear, today, QDate(2026, 1, 5))
+            << QList<QDate>{QDate(2021, 6, 28), QDate(2022, 6, 28), QDate(2023, 6, 28), Day, QDate(2025, 6, 28)}
+            << QList<double>{1.0, 1.0, 1.0, 1.0, 1.07} << QList<double>{1.0, 1.0, 1.0, 1.0, 1.04};
+        // 2024-06-28's next date, 2025-06-28, lies beyond the data of 2025-01-05.
+        QTest::newRow("next date beyond the data")
+            << planSeries(QDate(2023, 6, 28), Day, Spacing::Year, HoldPeriod::SixMonths, today, QDate(2025, 1, 5))
+            << QList<QDate>{QDate(2023, 6, 28), Day} << QList<double>{1.0, 1.0} << QList<double>{1.0, 1.0};
+        QTest::newRow("one date") << planOneDate(Day, HoldPeriod::OneYear, today, QDate(2026, 1, 5))
+                                  << QList<QDate>{Day} << QList<double>{1.0} << QList<double>{1.0};
+    }
+    void growthStartsAtOneAndHoldsCashWithoutPicks()
+    {
+        QFETCH(BacktestPlan, plan);
+        QFETCH(QList<QDate>, dates);
+        QFETCH(QList<double>, picks);
+        QFETCH(QList<double>, median);
+        Service service;
+        const BacktestResult result = service.run(rule4433(), plan);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        const QList<GrowthPoint> growth = Backtest::growth(result.outcomes);
+        QCOMPARE(growth.size(), dates.size());
+        for (qsizetype i = 0; i < growth.size(); ++i) {
+            QCOMPARE(growth.at(i).date, dates.at(i));
+            QVERIFY2(near(growth.at(i).picks, picks.at(i)), qPrintable(QString::number(growth.at(i).picks)));
+            QVERIFY2(near(growth.at(i).median, median.at(i)), qPrintable(QString::number(growth.at(i).median)));
+        }
+    }
+
     void pickCategoryNamesGoThroughTheCheckedMapping_data()
     {
         QTest::addColumn<int>("leibie");
