@@ -7,6 +7,7 @@
 #include "FundMenu.h"
 #include "GridExport.h"
 #include "Look.h"
+#include "RateColumns.h"
 #include "ValueText.h"
 
 #include <QBarSeries>
@@ -38,17 +39,11 @@ const QString PastFiguresNote = QStringLiteral("过去的夏普比率和风险�
 // The grid headers of the summary's rate columns.
 QString rateHeader(const QString& column)
 {
-    static const QHash<QString, QString> headers{
-        {QStringLiteral("zhourate"), QStringLiteral("周增长率")},
-        {QStringLiteral("yuerate"), QStringLiteral("月增长率")},
-        {QStringLiteral("sanyuerate"), QStringLiteral("三月增长率")},
-        {QStringLiteral("liuyuerate"), QStringLiteral("六月增长率")},
-        {QStringLiteral("yinianrate"), QStringLiteral("一年增长率")},
-        {QStringLiteral("ernianrate"), QStringLiteral("两年增长率")},
-        {QStringLiteral("sannianrate"), QStringLiteral("三年增长率")},
-        {QStringLiteral("jinnianrate"), QStringLiteral("今年增长率")},
-    };
-    return headers.value(column, column);
+    for (const RateColumn& rate : RateColumns) {
+        if (column == QLatin1String(rate.column))
+            return QString::fromUtf16(rate.header);
+    }
+    return column;
 }
 
 QVariant figure(const std::optional<double>& value)

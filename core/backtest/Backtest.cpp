@@ -2,6 +2,7 @@
 
 #include "AsOfTable.h"
 #include "Database.h"
+#include "RateColumns.h"
 #include "ScreenedTable.h"
 #include "WeightedScreening.h"
 
@@ -85,18 +86,9 @@ QList<QString> BacktestRule::usedColumns() const
     QList<QString> columns;
     if (kind == Kind::Weighted) {
         // Shortest period first, as asOfColumns() orders them.
-        const std::array<std::pair<const char*, double>, 7> weighed{{
-            {"zhourate", weights.zhourate},
-            {"yuerate", weights.yuerate},
-            {"sanyuerate", weights.sanyuerate},
-            {"liuyuerate", weights.liuyuerate},
-            {"yinianrate", weights.yinianrate},
-            {"ernianrate", weights.ernianrate},
-            {"sannianrate", weights.sannianrate},
-        }};
-        for (const auto& [column, weight] : weighed) {
-            if (weight != 0.0)
-                columns.append(QString::fromLatin1(column));
+        for (const RateColumn& rate : RateColumns) {
+            if (rate.weight && weights.*rate.weight != 0.0)
+                columns.append(QString::fromLatin1(rate.column));
         }
         return columns;
     }

@@ -1,5 +1,7 @@
 #include "DateRange.h"
 
+#include "RateColumns.h"
+
 namespace {
 
 int monthsOf(Spacing spacing)
@@ -36,11 +38,12 @@ QList<DateRange> asOfRanges(const QDate& day)
 
 const QList<QString>& asOfColumns()
 {
-    static const QList<QString> columns{
-        QStringLiteral("zhourate"),    QStringLiteral("yuerate"),     QStringLiteral("sanyuerate"),
-        QStringLiteral("liuyuerate"),  QStringLiteral("yinianrate"),  QStringLiteral("ernianrate"),
-        QStringLiteral("sannianrate"), QStringLiteral("jinnianrate"),
-    };
+    static const QList<QString> columns = [] {
+        QList<QString> names;
+        for (const RateColumn& rate : RateColumns)
+            names.append(QString::fromLatin1(rate.column));
+        return names;
+    }();
     return columns;
 }
 

@@ -1,6 +1,7 @@
 #include "WeightedScreening.h"
 
 #include "FormulaStore.h"
+#include "RateColumns.h"
 #include "SummaryCache.h"
 #include "ValueText.h"
 
@@ -49,21 +50,11 @@ QString WeightedScreening::categoryClause(const QString& category)
 
 WeightedScreening::Period WeightedScreening::shortHistoryPeriod(const FormulaWeights& weights)
 {
-    // From the shortest period to the longest; the last weighted one decides. The three-year figure is
-    // not always published, so a formula weighing three years lists the funds without a two-year figure.
-    const std::array<std::pair<double, Period>, 7> periods{{
-        {weights.zhourate, {QStringLiteral("一周"), QStringLiteral("and zhourate=0")}},
-        {weights.yuerate, {QStringLiteral("一个月"), QStringLiteral("and yuerate=0")}},
-        {weights.sanyuerate, {QStringLiteral("三个月"), QStringLiteral("and sanyuerate=0")}},
-        {weights.liuyuerate, {QStringLiteral("六个月"), QStringLiteral("and  liuyuerate=0")}},
-        {weights.yinianrate, {QStringLiteral("一年"), QStringLiteral("and yinianrate=0")}},
-        {weights.ernianrate, {QStringLiteral("两年"), QStringLiteral("and ernianrate=0")}},
-        {weights.sannianrate, {QStringLiteral("三年"), QStringLiteral("and ernianrate=0")}},
-    }};
+    // RateColumns runs from the shortest period to the longest, so the last weighted one decides.
     Period chosen;
-    for (const auto& [weight, period] : periods) {
-        if (weight != 0.0)
-            chosen = period;
+    for (const RateColumn& rate : RateColumns) {
+        if (rate.weight && weights.*rate.weight != 0.0)
+            chosen = {QString::fromUtf16(rate.periodText), QString::fromLatin1(rate.missingClause)};
     }
     return chosen;
 }
