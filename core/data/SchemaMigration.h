@@ -4,7 +4,7 @@
 
 class Database;
 
-// The layout version (PRAGMA user_version) this program writes and reads; data/schema.sql builds new
+// The layout version (PRAGMA user_version) this program writes and reads; core/data/schema.sql builds new
 // files at this version.
 inline constexpr int CurrentLayoutVersion = 5;
 
