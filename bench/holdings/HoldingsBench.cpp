@@ -6,6 +6,7 @@
 // SQLite's default page cache or on a fresh one with the view's own cache setting.
 
 #include "Holdings.h"
+#include "LedgerReader.h"
 #include "Rule4433.h"
 #include "TestDatabase.h"
 #include "ValueText.h"
@@ -89,9 +90,10 @@ void holdingsView(benchmark::State& state)
         state.PauseTiming();
         Database db = benchDatabase().open();
         state.ResumeTiming();
-        Holdings holdings(db);
-        auto view = holdings.compute(Today);
-        if (!view || view->purchases.size() != PurchaseCount)
+        QString error;
+        const auto records = readLedgerRecords(db, &error);
+        const HoldingsView view = records ? valueHoldings(*records, Today) : HoldingsView();
+        if (view.purchases.size() != PurchaseCount)
             state.SkipWithError("the holdings were not computed");
         benchmark::DoNotOptimize(view);
     }

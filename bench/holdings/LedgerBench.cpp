@@ -9,6 +9,7 @@
 
 #include "FundHistoryStore.h"
 #include "Holdings.h"
+#include "LedgerReader.h"
 #include "PeakMemory.h"
 #include "ProfitCalculator.h"
 #include "Rule4433.h"
@@ -120,9 +121,10 @@ void ledgerView(benchmark::State& state)
         state.PauseTiming();
         Database db = benchDatabase().open();
         state.ResumeTiming();
-        Holdings holdings(db);
-        auto view = holdings.compute(Today);
-        if (!view || view->purchases.size() < PurchaseCount)
+        QString error;
+        const auto records = readLedgerRecords(db, &error);
+        const HoldingsView view = records ? valueHoldings(*records, Today) : HoldingsView();
+        if (view.purchases.size() < PurchaseCount)
             state.SkipWithError("the ledger was not valued");
         benchmark::DoNotOptimize(view);
     }

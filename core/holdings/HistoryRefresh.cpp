@@ -63,7 +63,7 @@ std::optional<QStringList> HistoryRefresh::staleFunds(Database& db, const Ledger
     const QHash<QString, QDate> needed = neededDays(records, today);
     FundHistoryStore store(db);
     QStringList stale;
-    for (const QString& code : LedgerReader::heldCodes(records)) {
+    for (const QString& code : heldFundCodes(records)) {
         const auto old = store.needsFetch(code);
         if (!old) {
             *error = store.errorString();

@@ -1,6 +1,5 @@
 #include "Holdings.h"
 
-#include "LedgerReader.h"
 #include "ProfitCalculator.h"
 #include "Xirr.h"
 
@@ -592,15 +591,4 @@ std::optional<QString> saleRefusal(const LedgerRecords& records, const SaleEntry
                 .arg(event.date.toString(Qt::ISODate));
     }
     return std::nullopt;
-}
-
-std::optional<HoldingsView> Holdings::compute(const QDate& today)
-{
-    LedgerReader reader(m_db);
-    const auto records = reader.read();
-    if (!records) {
-        m_error = reader.errorString();
-        return std::nullopt;
-    }
-    return valueHoldings(*records, today);
 }

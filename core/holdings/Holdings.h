@@ -115,20 +115,3 @@ QList<QDate> planDays(const PlanEntry& plan, const QDate& today);
 
 // Why the sale cannot be booked given the records (a Chinese message), nullopt when it can.
 std::optional<QString> saleRefusal(const LedgerRecords& records, const SaleEntry& sale, const QDate& today);
-
-class Database;
-
-// Reads the records (LedgerReader) and values them (valueHoldings).
-class Holdings
-{
-public:
-    explicit Holdings(Database& db) : m_db(db) {}
-
-    // nullopt and errorString() when a query failed.
-    std::optional<HoldingsView> compute(const QDate& today);
-    QString errorString() const { return m_error; }
-
-private:
-    Database& m_db;
-    QString m_error;
-};

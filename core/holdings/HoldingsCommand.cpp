@@ -25,10 +25,10 @@ Parsed refuse(const QString& error)
 // The ledger's records with the histories as stored now; nullopt after telling err why not.
 std::optional<LedgerRecords> readLedger(Database& db, QTextStream& err)
 {
-    LedgerReader reader(db);
-    auto records = reader.read();
+    QString error;
+    auto records = readLedgerRecords(db, &error);
     if (!records)
-        err << reader.errorString() << '\n';
+        err << error << '\n';
     return records;
 }
 

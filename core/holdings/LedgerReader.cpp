@@ -51,7 +51,28 @@ QDate purchaseDay(const QString& text)
     return parseRecordDateTime(text).date();
 }
 
-} // namespace
+// Reads the records one table after the other, keeping the first failure's message.
+class LedgerReader
+{
+public:
+    explicit LedgerReader(Database& db) : m_db(db) {}
+
+    std::optional<LedgerRecords> read();
+    QString errorString() const { return m_error; }
+
+private:
+    bool readDataDate(LedgerRecords& records);
+    bool readPurchases(LedgerRecords& records);
+    bool readSummary(LedgerRecords& records);
+    bool readSales(LedgerRecords& records);
+    bool readReinvestmentChoices(LedgerRecords& records);
+    bool readPlans(LedgerRecords& records);
+    bool readHistories(LedgerRecords& records);
+    bool fail();
+
+    Database& m_db;
+    QString m_error;
+};
 
 bool LedgerReader::fail()
 {
@@ -62,17 +83,22 @@ bool LedgerReader::fail()
 std::optional<LedgerRecords> LedgerReader::read()
 {
     LedgerRecords records;
+    if (!readDataDate(records) || !readPurchases(records) || !readSummary(records) || !readSales(records) ||
+        !readReinvestmentChoices(records) || !readPlans(records) || !readHistories(records))
+        return std::nullopt;
+    return records;
+}
+
+bool LedgerReader::readDataDate(LedgerRecords& records)
+{
     StaleDataCheck dataAge;
     if (!dataAge.read(m_db)) {
         m_error = dataAge.errorString();
-        return std::nullopt;
+        return false;
     }
     if (!dataAge.dateText().isEmpty())
         records.dataDate = dataAge.date();
-    if (!readPurchases(records) || !readSummary(records) || !readSales(records) || !readPlans(records) ||
-        !readHistories(records))
-        return std::nullopt;
-    return records;
+    return true;
 }
 
 bool LedgerReader::readPurchases(LedgerRecords& records)
@@ -158,8 +184,6 @@ bool LedgerReader::readSummary(LedgerRecords& records)
     return true;
 }
 
-namespace {
-
 QDate dayOf(const QVariant& text)
 {
     return QDate::fromString(text.toString(), Qt::ISODate);
@@ -180,8 +204,6 @@ std::optional<PlanFrequency> planFrequencyOf(const QVariant& stored)
     return std::nullopt;
 }
 
-} // namespace
-
 bool LedgerReader::readSales(LedgerRecords& records)
 {
     const auto sales =
@@ -198,6 +220,11 @@ bool LedgerReader::readSales(LedgerRecords& records)
         sale.redemptionFee = row.at(4).toDouble();
         records.sales.append(sale);
     }
+    return true;
+}
+
+bool LedgerReader::readReinvestmentChoices(LedgerRecords& records)
+{
     const auto reinvested = m_db.query(QStringLiteral("select code from fenhongfangshi where zaitouzi=1"));
     if (!reinvested)
         return fail();
@@ -245,7 +272,7 @@ bool LedgerReader::readPlans(LedgerRecords& records)
 
 bool LedgerReader::readHistories(LedgerRecords& records)
 {
-    const QSet<QString> codes = heldCodes(records);
+    const QSet<QString> codes = heldFundCodes(records);
     FundHistoryStore store(m_db);
     for (const QString& code : std::as_const(codes)) {
         auto history = store.load(code);
@@ -259,7 +286,18 @@ bool LedgerReader::readHistories(LedgerRecords& records)
     return true;
 }
 
-QSet<QString> LedgerReader::heldCodes(const LedgerRecords& records)
+} // namespace
+
+std::optional<LedgerRecords> readLedgerRecords(Database& db, QString* error)
+{
+    LedgerReader reader(db);
+    auto records = reader.read();
+    if (!records)
+        *error = reader.errorString();
+    return records;
+}
+
+QSet<QString> heldFundCodes(const LedgerRecords& records)
 {
     QSet<QString> codes;
     for (const PurchaseEntry& purchase : records.purchases)

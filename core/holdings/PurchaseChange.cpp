@@ -35,12 +35,9 @@ template <typename Change>
 PurchaseChange::Outcome PurchaseChange::change(const QString& refusedChange, Change&& apply)
 {
     m_message.clear();
-    LedgerReader reader(m_db);
-    const auto before = reader.read();
-    if (!before) {
-        m_message = reader.errorString();
+    const auto before = readLedgerRecords(m_db, &m_message);
+    if (!before)
         return Outcome::Failed;
-    }
     PurchaseBook book(m_db);
     // Without sales no change can take shares from one.
     if (before->sales.isEmpty()) {
@@ -60,9 +57,10 @@ PurchaseChange::Outcome PurchaseChange::change(const QString& refusedChange, Cha
     };
     if (!apply(book))
         return fail(book.errorString());
-    const auto after = reader.read();
+    QString error;
+    const auto after = readLedgerRecords(m_db, &error);
     if (!after)
-        return fail(reader.errorString());
+        return fail(error);
     const QStringList lost = salesLost(*before, *after, m_today);
     if (!lost.isEmpty()) {
         m_db.rollback();

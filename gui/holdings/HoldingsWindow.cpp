@@ -8,7 +8,7 @@
 #include "Holdings.h"
 #include "HoldingsTable.h"
 #include "LedgerBook.h"
-#include "LedgerRead.h"
+#include "LedgerReader.h"
 #include "Look.h"
 #include "PurchasesWindow.h"
 #include "SaleDialog.h"
@@ -129,9 +129,12 @@ void HoldingsWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    auto records = readLedgerOrTell(*db, m_context.prompt);
-    if (!records)
+    QString error;
+    auto records = readLedgerRecords(*db, &error);
+    if (!records) {
+        m_context.prompt.notice(error);
         return;
+    }
     const QDate today = QDate::currentDate();
     // The histories the ledger needs are fetched in the background (a fund bought or planned meanwhile
     // too), and the ledger is valued again when they are in.

@@ -5,7 +5,7 @@
 #include "HistoryRefresh.h"
 #include "Holdings.h"
 #include "LedgerBook.h"
-#include "LedgerRead.h"
+#include "LedgerReader.h"
 #include "Look.h"
 #include "PurchaseBook.h"
 #include "ValueText.h"
@@ -139,9 +139,12 @@ void PlanWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    const auto records = readLedgerOrTell(*db, m_context.prompt);
-    if (!records)
+    QString error;
+    const auto records = readLedgerRecords(*db, &error);
+    if (!records) {
+        m_context.prompt.notice(error);
         return;
+    }
     const QDate today = QDate::currentDate();
     // Only the planned funds' histories count the purchases made.
     if (!m_refresh->isRunning()) {

@@ -4,7 +4,6 @@
 #include "FormNames.h"
 #include "Holdings.h"
 #include "LedgerBook.h"
-#include "LedgerRead.h"
 #include "LedgerReader.h"
 #include "Look.h"
 #include "SkinWindow.h"
@@ -77,10 +76,13 @@ void SaleDialog::fillFunds(const FundRef& fund)
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    const auto records = readLedgerOrTell(*db, m_context.prompt);
-    if (!records)
+    QString error;
+    const auto records = readLedgerRecords(*db, &error);
+    if (!records) {
+        m_context.prompt.notice(error);
         return;
-    QStringList codes = LedgerReader::heldCodes(*records).values();
+    }
+    QStringList codes = heldFundCodes(*records).values();
     std::sort(codes.begin(), codes.end());
     QHash<QString, QString> names;
     for (const PurchaseEntry& purchase : records->purchases)
@@ -129,9 +131,12 @@ void SaleDialog::save()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    const auto records = readLedgerOrTell(*db, m_context.prompt);
-    if (!records)
+    QString error;
+    const auto records = readLedgerRecords(*db, &error);
+    if (!records) {
+        m_context.prompt.notice(error);
         return;
+    }
     if (const auto refusal = saleRefusal(*records, sale, QDate::currentDate())) {
         m_context.prompt.notice(QStringLiteral("不能卖出：%1").arg(*refusal));
         return;

@@ -2,6 +2,7 @@
 #include "FundHistoryStore.h"
 #include "HoldingsFixture.h"
 #include "LedgerBook.h"
+#include "LedgerReader.h"
 #include "Xirr.h"
 
 #include <QTest>
@@ -44,8 +45,11 @@ private:
         if (!fixture.fill())
             return std::nullopt;
         Database db = fixture.database.open();
-        Holdings holdings(db);
-        return holdings.compute(Today);
+        QString error;
+        const auto records = readLedgerRecords(db, &error);
+        if (!records)
+            return std::nullopt;
+        return valueHoldings(*records, Today);
     }
 
 private slots:
@@ -174,12 +178,13 @@ private slots:
         QVERIFY(planId);
         QVERIFY(book.skipPlanPurchase(*planId, QDate(2024, 3, 4)));
 
-        Holdings holdings(db);
-        auto view = holdings.compute(QDate(2024, 3, 6));
-        QVERIFY2(view, qPrintable(holdings.errorString()));
+        QString error;
+        auto records = readLedgerRecords(db, &error);
+        QVERIFY2(records, qPrintable(error));
+        HoldingsView view = valueHoldings(*records, QDate(2024, 3, 6));
         // The plan's only Monday is skipped; 500 of the 1000 shares sold at 1.05; 100 cash on the rest.
-        QCOMPARE(view->purchases.size(), 1);
-        const Holding& lot = view->purchases.first();
+        QCOMPARE(view.purchases.size(), 1);
+        const Holding& lot = view.purchases.first();
         QVERIFY(near(*lot.shares, 500));
         QVERIFY(near(lot.cashReceived, 100));
         QVERIFY(near(lot.realisedProfit, 25));
@@ -188,8 +193,10 @@ private slots:
 
         QVERIFY(book.setReinvested(QStringLiteral("000001"), true));
         QVERIFY(book.removePlan(*planId));
-        view = holdings.compute(QDate(2024, 3, 6));
-        QVERIFY(near(*view->purchases.first().shares, 1100 - 500));
+        records = readLedgerRecords(db, &error);
+        QVERIFY2(records, qPrintable(error));
+        view = valueHoldings(*records, QDate(2024, 3, 6));
+        QVERIFY(near(*view.purchases.first().shares, 1100 - 500));
         QCOMPARE(database.query(QStringLiteral("select count(*) from dingtoutiaoguo")).value(0, 0).toInt(), 0);
     }
 
@@ -215,24 +222,25 @@ private slots:
                                              "values (1, '000001', '甲', 100, ?, 1, '2024-03-01')"),
                               {frequency}));
         Database db = database.open();
-        Holdings holdings(db);
-        const auto view = holdings.compute(Today);
-        QCOMPARE(holdings.errorString(), error);
-        QCOMPARE(view.has_value(), error.isEmpty());
+        QString readError;
+        const auto records = readLedgerRecords(db, &readError);
+        QCOMPARE(readError, error);
+        QCOMPARE(records.has_value(), error.isEmpty());
     }
 
     void nothingPurchasedGivesAnEmptyTotalWithoutRate()
     {
         TestDatabase database;
         Database db = database.open();
-        Holdings holdings(db);
-        const auto view = holdings.compute(Today);
-        QVERIFY(view);
-        QVERIFY(view->purchases.isEmpty());
-        QCOMPARE(view->total.purchaseCount, 0);
-        QCOMPARE(view->total.invested, 0.0);
-        QVERIFY(!view->total.profitPercent);
-        QVERIFY(!view->total.yearlyRate);
+        QString error;
+        const auto records = readLedgerRecords(db, &error);
+        QVERIFY2(records, qPrintable(error));
+        const HoldingsView view = valueHoldings(*records, Today);
+        QVERIFY(view.purchases.isEmpty());
+        QCOMPARE(view.total.purchaseCount, 0);
+        QCOMPARE(view.total.invested, 0.0);
+        QVERIFY(!view.total.profitPercent);
+        QVERIFY(!view.total.yearlyRate);
     }
 };
 
