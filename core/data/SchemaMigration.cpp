@@ -38,6 +38,15 @@ const std::array<const char*, CurrentLayoutVersion> Steps{
     // then only their weekend days count as closed.
     "ALTER TABLE jingzhib ADD COLUMN jiaoyiri INTEGER;"
     "DELETE FROM jingzhigengxin;",
+    // 6: what imported statements confirmed: a purchase's shares, and payouts its fund's history lacks. The
+    // shares sit beside the purchase list, which stays as it is, and leave with the purchase they belong to.
+    "CREATE TABLE goumaifene (goumai INTEGER PRIMARY KEY, fene REAL);"
+    "CREATE TRIGGER goumaifene_purchase_gone AFTER DELETE ON goumaib"
+    " BEGIN DELETE FROM goumaifene WHERE goumai = old.rowid; END;"
+    "CREATE TRIGGER goumaifene_purchase_changed AFTER UPDATE ON goumaib"
+    " WHEN old.riqi IS NOT new.riqi OR old.code IS NOT new.code OR old.zongjine IS NOT new.zongjine"
+    " BEGIN DELETE FROM goumaifene WHERE goumai = old.rowid; END;"
+    "CREATE TABLE fenhongjilu (id INTEGER PRIMARY KEY, code TEXT, riqi TEXT, jine REAL, fene REAL);",
 };
 
 } // namespace

@@ -6,7 +6,7 @@ class Database;
 
 // The layout version (PRAGMA user_version) this program writes and reads; core/data/schema.sql builds new
 // files at this version.
-inline constexpr int CurrentLayoutVersion = 5;
+inline constexpr int CurrentLayoutVersion = 6;
 
 // Brings a database written by an older program up to the current layout, one step per version, all
 // steps in one transaction, so that a file is either upgraded whole or left as it was.

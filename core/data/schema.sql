@@ -1,4 +1,4 @@
--- The shipped database of Quillmere and Dravenor, at layout version 5 (PRAGMA user_version).
+-- The shipped database of Quillmere and Dravenor, at layout version 6 (PRAGMA user_version).
 -- A file of an older version (an older shipped file, a restored backup) is brought up to this layout
 -- when either program starts, by the steps of data/SchemaMigration.cpp, in one transaction; a file of a
 -- newer version is refused. Apart from those steps neither program creates, alters or drops a table of the file (the backtest
@@ -178,4 +178,32 @@ CREATE TABLE qujianjijin (
     chengli TEXT
 );
 
-PRAGMA user_version = 5;
+-- The shares an imported statement confirmed for a purchase (goumai: the goumaib rowid); a purchase without
+-- a row here gets its shares worked out from the unit value. A confirmation belongs to the purchase as it was
+-- recorded: deleting the purchase, or changing its day, fund or amount, drops it.
+CREATE TABLE goumaifene (
+    goumai INTEGER PRIMARY KEY,
+    fene   REAL
+);
+CREATE TRIGGER goumaifene_purchase_gone AFTER DELETE ON goumaib
+BEGIN
+    DELETE FROM goumaifene WHERE goumai = old.rowid;
+END;
+CREATE TRIGGER goumaifene_purchase_changed AFTER UPDATE ON goumaib
+WHEN old.riqi IS NOT new.riqi OR old.code IS NOT new.code OR old.zongjine IS NOT new.zongjine
+BEGIN
+    DELETE FROM goumaifene WHERE goumai = old.rowid;
+END;
+
+-- Payouts that an imported statement recorded and the fund's history lacks (riqi yyyy-MM-dd): the cash paid
+-- (jine, yuan) and, for a reinvested one, the new shares confirmed (fene; NULL: bought at the day's unit value
+-- when the fund reinvests, else taken in cash).
+CREATE TABLE fenhongjilu (
+    id   INTEGER PRIMARY KEY,
+    code TEXT,
+    riqi TEXT,
+    jine REAL,
+    fene REAL
+);
+
+PRAGMA user_version = 6;

@@ -43,6 +43,16 @@ const QString RangesLayout =
         "INSERT INTO qujianb VALUES (1, '000002', 2.5);"
         "PRAGMA user_version = 4;");
 
+// A file as the last program before imported statements wrote it: a history kept before the trading-day
+// mark, and a purchase.
+const QString TradingDaysLayout =
+    WithoutImports +
+    QStringLiteral(
+        "INSERT INTO jingzhib VALUES ('000001', '2024-07-02', 1.01, 1.51, NULL), ('000001', '2024-07-03', 1.02, NULL,"
+        " NULL);"
+        "INSERT INTO goumaib (riqi, code, name, zongjine) VALUES ('2024-07-01 00:00:00', '000001', '甲', 1000);"
+        "PRAGMA user_version = 5;");
+
 QStringList tables(Database& db)
 {
     const auto result = db.query(QStringLiteral("select name from sqlite_master where type='table' order by name"));
@@ -72,6 +82,7 @@ private slots:
         QTest::newRow("keyed history, no ledger") << KeyedHistoryLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("ledger, no date ranges") << LedgerLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("date ranges, no trading days") << RangesLayout << true << CurrentLayoutVersion << true << 2;
+        QTest::newRow("trading days, no imports") << TradingDaysLayout << true << CurrentLayoutVersion << true << 2;
         QTest::newRow("newer file") << QStringLiteral("PRAGMA user_version = 99;") << false << 99 << true << 0;
         // A step that fails undoes the steps before it.
         QTest::newRow("step fails halfway")
@@ -130,7 +141,12 @@ private slots:
                      0);
             QCOMPARE(db.query(QStringLiteral("select count(*) from jingzhigengxin"))->value(0, 0).toInt(), 0);
             QVERIFY(db.exec(QStringLiteral("insert into jingzhib values ('000002', '2024-07-06', 1.0, 1.0, 0)")));
+            // The imports' tables are there and empty; the ledger's rows stay.
+            for (const QString& table : {QStringLiteral("goumaifene"), QStringLiteral("fenhongjilu")})
+                QCOMPARE(db.query(QStringLiteral("select count(*) from ") + table)->value(0, 0).toInt(), 0);
         }
+        if (setup == TradingDaysLayout)
+            QCOMPARE(db.query(QStringLiteral("select count(*) from goumaib"))->value(0, 0).toInt(), 1);
         if (setup == KeyedHistoryLayout) {
             for (const QString& table :
                  {QStringLiteral("goumaib"), QStringLiteral("guanzhub"), QStringLiteral("newguizongb"),
@@ -141,6 +157,55 @@ private slots:
         // Nothing else of the file changes.
         QCOMPARE(db.query(QStringLiteral("select jijinshuju from banben"))->value(0, 0).toString(),
                  QStringLiteral("2024-07-03 18:00:00"));
+    }
+
+    // A confirmed share count belongs to the purchase as recorded, in a shipped file and an upgraded one alike.
+    void confirmedSharesLeaveWithTheirPurchase_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        const QString rename = QStringLiteral("update goumaib set name='乙', shengoufei=1.5");
+        const QString sameValues = QStringLiteral("update goumaib set riqi=riqi, code=code, zongjine=zongjine");
+        for (const auto& [layout, setup] : {std::pair{"shipped", QString()}, {"upgraded", TradingDaysLayout}}) {
+            const QString prefix = QString::fromLatin1(layout) + QLatin1Char(' ');
+            QTest::newRow(qPrintable(prefix + "name and fee changed")) << setup << rename << true;
+            QTest::newRow(qPrintable(prefix + "saved unchanged")) << setup << sameValues << true;
+            QTest::newRow(qPrintable(prefix + "amount changed"))
+                << setup << QStringLiteral("update goumaib set zongjine=2000") << false;
+            QTest::newRow(qPrintable(prefix + "day changed"))
+                << setup << QStringLiteral("update goumaib set riqi='2024-07-02 00:00:00'") << false;
+            QTest::newRow(qPrintable(prefix + "fund changed"))
+                << setup << QStringLiteral("update goumaib set code='000002'") << false;
+            QTest::newRow(qPrintable(prefix + "deleted")) << setup << QStringLiteral("delete from goumaib") << false;
+        }
+    }
+    void confirmedSharesLeaveWithTheirPurchase()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        TestDatabase fixture;
+        QVERIFY(fixture.execScript(setup));
+        Database db = fixture.open();
+        QVERIFY(SchemaMigration(db).run());
+        QVERIFY(db.exec(QStringLiteral("delete from goumaib")));
+        QVERIFY(db.exec(QStringLiteral("insert into goumaib (riqi, code, name, zongjine) values (?,?,?,?)"),
+                        {QStringLiteral("2024-07-01 00:00:00"), QStringLiteral("000001"), QStringLiteral("甲"), 1000}));
+        const qint64 purchase = db.lastInsertRowId();
+        QVERIFY(db.exec(QStringLiteral("insert into goumaib (riqi, code, name, zongjine) values (?,?,?,?)"),
+                        {QStringLiteral("2024-07-05 00:00:00"), QStringLiteral("000003"), QStringLiteral("丙"), 500}));
+        const qint64 other = db.lastInsertRowId();
+        QVERIFY(db.exec(QStringLiteral("insert into goumaifene (goumai, fene) values (?,?), (?,?)"),
+                        {purchase, 980.5, other, 400.0}));
+
+        QVERIFY(db.exec(change + QStringLiteral(" where rowid=?"), {purchase}));
+        const auto left = db.query(QStringLiteral("select goumai, fene from goumaifene order by goumai"));
+        QList<QVariantList> expected;
+        if (kept)
+            expected.append({purchase, 980.5});
+        expected.append({other, 400.0});
+        QCOMPARE(left->rows, expected);
     }
 
     void programsRefuseANewerFile_data()

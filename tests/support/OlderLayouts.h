@@ -5,11 +5,15 @@
 // Statements that turn a copy of the shipped database into a file as an older program wrote it, for the
 // tests of the upgrade at start and of restoring an old backup.
 
+// The confirmed shares and recorded payouts of imported statements, which files before layout version 6 lack.
+inline const QString WithoutImports =
+    QStringLiteral("DROP TRIGGER goumaifene_purchase_gone; DROP TRIGGER goumaifene_purchase_changed;"
+                   "DROP TABLE goumaifene; DROP TABLE fenhongjilu;");
 // The histories as files before layout version 5 keep them: without the trading-day mark.
 inline const QString WithoutTradingDays =
-    QStringLiteral("DROP TABLE jingzhib;"
-                   "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL,"
-                   " PRIMARY KEY (code, riqi)) WITHOUT ROWID;");
+    WithoutImports + QStringLiteral("DROP TABLE jingzhib;"
+                                    "CREATE TABLE jingzhib (code TEXT, riqi TEXT, unitvalue REAL, leijivalue REAL,"
+                                    " PRIMARY KEY (code, riqi)) WITHOUT ROWID;");
 // The tables of the backtest's date ranges, which files before layout version 4 lack.
 inline const QString WithoutRanges =
     WithoutTradingDays + QStringLiteral("DROP TABLE qujiangengxin; DROP TABLE qujianb; DROP TABLE qujianjijin;");
