@@ -65,6 +65,22 @@ QLabel* noteLabel(const QString& text, const char* objectName, QWidget* parent)
     return label;
 }
 
+QLabel* brownLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    setLabelColor(label, LabelBrown);
+    return label;
+}
+
+QDateEdit* dateEdit(const char* objectName, const QDate& date, QWidget* parent)
+{
+    auto* edit = new QDateEdit(date, parent);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
 QChart* titledChart(const QString& title)
 {
     auto* chart = new QChart;
@@ -169,12 +185,26 @@ void BacktestWindow::loadMenuRules()
 
 void BacktestWindow::buildControls(bool ruleChosenByUser)
 {
-    QDate latest = QDate::currentDate();
-    if (std::optional<Database> db = m_context.openDatabase()) {
-        if (const std::optional<DataDates> dates = readDataDates(*db, latest))
-            latest = dates->latest;
-    }
+    buildRuleInputs(ruleChosenByUser);
+    buildDateInputs(latestDataDay());
+    buildPickInputs();
+    buildRunControls();
+    buildResults();
+    layOutControls();
+}
 
+QDate BacktestWindow::latestDataDay() const
+{
+    const QDate today = QDate::currentDate();
+    if (std::optional<Database> db = m_context.openDatabase()) {
+        if (const std::optional<DataDates> dates = readDataDates(*db, today))
+            return dates->latest;
+    }
+    return today;
+}
+
+void BacktestWindow::buildRuleInputs(bool ruleChosenByUser)
+{
     m_ruleChoice = new QComboBox(this);
     m_ruleChoice->setObjectName(QStringLiteral("Combo1"));
     for (const BacktestRule& rule : std::as_const(m_rules))
@@ -187,7 +217,10 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_ruleText->setWordWrap(true);
     setLabelColor(m_ruleText, LabelOrange);
     m_pastFigures = noteLabel(PastFiguresNote, "Label3", this);
+}
 
+void BacktestWindow::buildDateInputs(const QDate& latest)
+{
     m_oneDate = new QRadioButton(QStringLiteral("一个日期"), this);
     m_oneDate->setObjectName(QStringLiteral("Option1"));
     m_oneDate->setChecked(true);
@@ -195,21 +228,18 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_seriesDates->setObjectName(QStringLiteral("Option2"));
     connect(m_oneDate, &QRadioButton::toggled, this, &BacktestWindow::modeChanged);
 
-    const auto dateEdit = [this](const char* name, const QDate& date) {
-        auto* edit = new QDateEdit(date, this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-        return edit;
-    };
-    m_date = dateEdit("DTPicker1", latest.addYears(-1));
-    m_from = dateEdit("DTPicker2", latest.addYears(-4));
-    m_to = dateEdit("DTPicker3", latest.addYears(-1));
+    m_date = dateEdit("DTPicker1", latest.addYears(-1), this);
+    m_from = dateEdit("DTPicker2", latest.addYears(-4), this);
+    m_to = dateEdit("DTPicker3", latest.addYears(-1), this);
     m_spacing = new QComboBox(this);
     m_spacing->setObjectName(QStringLiteral("Combo2"));
     m_spacing->addItems(
         {QStringLiteral("每月"), QStringLiteral("每季度"), QStringLiteral("每半年"), QStringLiteral("每年")});
     m_spacing->setCurrentIndex(int(Spacing::Quarter));
+}
+
+void BacktestWindow::buildPickInputs()
+{
     m_hold = new QComboBox(this);
     m_hold->setObjectName(QStringLiteral("Combo3"));
     for (HoldPeriod hold :
@@ -222,7 +252,10 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_top->setValue(m_rules.constFirst().kind == BacktestRule::Kind::Weighted ? m_rules.constFirst().top : 10);
     // The rule's text names the count ("前 10 名").
     connect(m_top, &QSpinBox::valueChanged, this, &BacktestWindow::ruleChanged);
+}
 
+void BacktestWindow::buildRunControls()
+{
     m_start = new QPushButton(QStringLiteral("开始回测"), this);
     m_start->setObjectName(QStringLiteral("Command1"));
     connect(m_start, &QPushButton::clicked, this, &BacktestWindow::startBacktest);
@@ -233,29 +266,25 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setValue(0);
+}
 
-    buildResults();
-
+void BacktestWindow::layOutControls()
+{
     auto* inputs = new QGridLayout;
-    const auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        setLabelColor(l, LabelBrown);
-        return l;
-    };
-    inputs->addWidget(label(QStringLiteral("规则：")), 0, 0);
+    inputs->addWidget(brownLabel(QStringLiteral("规则："), this), 0, 0);
     auto* ruleLine = new QHBoxLayout;
     ruleLine->addWidget(m_ruleChoice);
     ruleLine->addWidget(m_ruleText, 1);
     inputs->addLayout(ruleLine, 0, 1, 1, 7);
     inputs->addWidget(m_oneDate, 1, 0);
     inputs->addWidget(m_date, 1, 1);
-    inputs->addWidget(label(QStringLiteral("持有期：")), 1, 2);
+    inputs->addWidget(brownLabel(QStringLiteral("持有期："), this), 1, 2);
     inputs->addWidget(m_hold, 1, 3);
-    inputs->addWidget(label(QStringLiteral("加权筛选法选前：")), 1, 4);
+    inputs->addWidget(brownLabel(QStringLiteral("加权筛选法选前："), this), 1, 4);
     inputs->addWidget(m_top, 1, 5);
     inputs->addWidget(m_seriesDates, 2, 0);
     inputs->addWidget(m_from, 2, 1);
-    inputs->addWidget(label(QStringLiteral("至")), 2, 2);
+    inputs->addWidget(brownLabel(QStringLiteral("至"), this), 2, 2);
     inputs->addWidget(m_to, 2, 3);
     inputs->addWidget(m_spacing, 2, 4);
     inputs->addWidget(m_start, 1, 6);

@@ -41,6 +41,17 @@ public:
 
 private:
     void buildControls(bool ruleChosenByUser);
+    // The day of the newest figures, which the dates offered count back from; today without a database.
+    QDate latestDataDay() const;
+    // The rule's choice (when the menu opened the window), its text and the note on past figures.
+    void buildRuleInputs(bool ruleChosenByUser);
+    // One date or a series of dates with their spacing.
+    void buildDateInputs(const QDate& latest);
+    // The holding period and the weighted rule's count of picks.
+    void buildPickInputs();
+    // Start, cancel and the progress bar.
+    void buildRunControls();
+    void layOutControls();
     // The summary line, the grids of one date and of a series, and the series' charts.
     void buildResults();
     void loadMenuRules();

@@ -348,9 +348,15 @@ private slots:
         QFETCH(bool, cancel);
         TestDatabase database;
         LocalHttpServer server;
-        server.setResponder([bondAnswer](const QByteArray& target) {
+        // A fund of every list but the bonds' with a return no fund can have: the reader skips it, so the
+        // records skipped count the lists read.
+        const RangeService::Fund skipped = fund(QStringLiteral("000099"),
+                                                {QStringLiteral("gp"), QStringLiteral("zs"), QStringLiteral("hh"),
+                                                 QStringLiteral("qdii"), QStringLiteral("fof")},
+                                                1e6, 0);
+        server.setResponder([bondAnswer, skipped](const QByteArray& target) {
             return target.contains("ft=zq") ? (bondAnswer.isEmpty() ? QByteArray("") : bondAnswer)
-                                            : RangeService::answer(funds(), target);
+                                            : RangeService::answer(funds() << skipped, target);
         });
         Database db = database.open();
         RangeStore store(db);
@@ -358,11 +364,13 @@ private slots:
         QSignalSpy finished(&fetcher, &RangeFetcher::finished);
         fetcher.start({{QDate(2023, 6, 28), Day}, {QDate(2024, 5, 28), Day}});
         if (cancel) {
-            // Every list but the bonds' answers; no range is whole.
-            QTRY_COMPARE(server.requestLines().size(), 12);
-            QTest::qWait(100);
+            // Every list but the bonds' answers and is read; no range is whole.
+            QTRY_COMPARE(fetcher.malformed(), 10);
+            QCOMPARE(server.requestLines().size(), 12);
+            QCOMPARE(server.heldOpen(), 2);
             fetcher.cancel();
-            QTest::qWait(100);
+            // The bonds' requests are let go, so no answer can reach the fetcher any more.
+            QTRY_COMPARE(server.heldOpen(), 0);
             QVERIFY(finished.isEmpty());
         } else {
             QVERIFY(finished.wait(10000));

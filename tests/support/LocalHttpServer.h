@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -44,6 +45,8 @@ public:
     QList<QByteArray> requestLines() const { return m_requestLines; }
     // The whole heads of the requests received so far: request line and header lines.
     QList<QByteArray> requestHeads() const { return m_requestHeads; }
+    // Requests accepted without an answer whose client still holds the connection open.
+    qsizetype heldOpen() const { return m_held.size(); }
 
 private:
     void accept()
@@ -68,8 +71,11 @@ private:
         QByteArray response = m_responder ? m_responder(path) : QByteArray();
         if (response.isNull())
             response = m_byPath.contains(path) ? m_byPath[path] : m_response;
-        if (response.isEmpty())
+        if (response.isEmpty()) {
+            m_held.insert(socket);
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] { m_held.remove(socket); });
             return;
+        }
         socket->write(response);
         socket->disconnectFromHost();
     }
@@ -78,6 +84,7 @@ private:
     QByteArray m_response;
     QHash<QByteArray, QByteArray> m_byPath;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QSet<QTcpSocket*> m_held;
     QList<QByteArray> m_requestLines;
     QList<QByteArray> m_requestHeads;
     std::function<QByteArray(const QByteArray&)> m_responder;
