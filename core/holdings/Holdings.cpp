@@ -439,43 +439,48 @@ std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
     return lots;
 }
 
-} // namespace
+// The lots and sales of every fund, the funds in the order they first appear among the lots.
+struct FundLedgers {
+    QHash<QString, FundLedger> byCode;
+    QList<QString> order;
+};
 
-HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
+// Hands each lot and sale to its fund; a sale of a fund never bought is listed at once, refused.
+FundLedgers gatherFundLedgers(std::vector<Lot>& lots, const LedgerRecords& records, QList<LedgerEvent>& events)
 {
-    HoldingsView view;
-    view.dataDate = records.dataDate;
-
-    std::vector<Lot> lots = boughtLots(records, today);
-
-    // Each fund's lots in the order bought, first in first out; its sales in date order.
-    QHash<QString, FundLedger> funds;
-    QList<QString> fundOrder;
+    FundLedgers funds;
     for (Lot& lot : lots) {
-        FundLedger& fund = funds[lot.holding.code];
+        FundLedger& fund = funds.byCode[lot.holding.code];
         if (fund.code.isEmpty()) {
             fund.code = lot.holding.code;
             fund.name = lot.holding.name;
-            fundOrder.append(fund.code);
+            funds.order.append(fund.code);
         }
         fund.lots.append(&lot);
     }
     for (const SaleEntry& sale : records.sales) {
-        if (!funds.contains(sale.code)) {
+        const auto fund = funds.byCode.find(sale.code);
+        if (fund == funds.byCode.end()) {
             LedgerEvent orphan{LedgerEvent::Kind::Sale};
             orphan.saleId = sale.id;
             orphan.date = sale.date;
             orphan.code = sale.code;
             orphan.shares = sale.shares;
             orphan.problem = QStringLiteral("没有这只基金的购买");
-            view.events.append(orphan);
+            events.append(orphan);
             continue;
         }
-        funds[sale.code].sales.append(&sale);
+        fund->sales.append(&sale);
     }
-    Replay replay(records, view.events);
-    for (const QString& code : std::as_const(fundOrder)) {
-        FundLedger& fund = funds[code];
+    return funds;
+}
+
+// Replays each fund's lots in the order bought, first in first out, and its sales in date order.
+void replayFunds(FundLedgers& funds, const LedgerRecords& records, QList<LedgerEvent>& events)
+{
+    Replay replay(records, events);
+    for (const QString& code : std::as_const(funds.order)) {
+        FundLedger& fund = funds.byCode[code];
         std::stable_sort(fund.lots.begin(), fund.lots.end(), [](const Lot* a, const Lot* b) {
             return a->holding.purchaseDate != b->holding.purchaseDate
                        ? a->holding.purchaseDate < b->holding.purchaseDate
@@ -485,29 +490,33 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
                          [](const SaleEntry* a, const SaleEntry* b) { return a->date < b->date; });
         replay.run(fund);
     }
+}
 
-    // Today's worth of every lot.
-    for (Lot& lot : lots) {
-        Holding& holding = lot.holding;
-        if (holding.purchaseDate.isValid())
-            holding.daysHeld = holding.purchaseDate.daysTo(today);
-        const auto fund = records.summary.constFind(holding.code);
-        if (fund != records.summary.constEnd()) {
-            holding.oneYearRank = fund->oneYearRank;
-            holding.threeMonthRank = fund->threeMonthRank;
-        }
-        holding.unrankedReason = unrankedReason(fund == records.summary.constEnd() ? nullptr : &*fund);
-        std::tie(holding.unitValue, holding.valueDate) = latestValue(records, holding.code);
-        if (!holding.shares || !holding.unitValue)
-            continue;
-        holding.marketValue = redemptionValue(*holding.shares, *holding.unitValue, lot.redemptionFee);
-        holding.unrealisedProfit = *holding.marketValue - *holding.costHeld;
-        holding.profit = holding.realisedProfit + *holding.unrealisedProfit + holding.cashReceived;
-        holding.profitPercent = percentOf(*holding.profit, holding.amount);
-        holding.yearlyRate = yearlyRate({&lot}, today);
+// Today's worth of a replayed lot, with its fund's ranks.
+void valueLot(Lot& lot, const LedgerRecords& records, const QDate& today)
+{
+    Holding& holding = lot.holding;
+    if (holding.purchaseDate.isValid())
+        holding.daysHeld = holding.purchaseDate.daysTo(today);
+    const auto fund = records.summary.constFind(holding.code);
+    if (fund != records.summary.constEnd()) {
+        holding.oneYearRank = fund->oneYearRank;
+        holding.threeMonthRank = fund->threeMonthRank;
     }
+    holding.unrankedReason = unrankedReason(fund == records.summary.constEnd() ? nullptr : &*fund);
+    std::tie(holding.unitValue, holding.valueDate) = latestValue(records, holding.code);
+    if (!holding.shares || !holding.unitValue)
+        return;
+    holding.marketValue = redemptionValue(*holding.shares, *holding.unitValue, lot.redemptionFee);
+    holding.unrealisedProfit = *holding.marketValue - *holding.costHeld;
+    holding.profit = holding.realisedProfit + *holding.unrealisedProfit + holding.cashReceived;
+    holding.profitPercent = percentOf(*holding.profit, holding.amount);
+    holding.yearlyRate = yearlyRate({&lot}, today);
+}
 
-    // Listed newest first; lots of one day in the order of the records.
+// The lots newest first, lots of one day in the order of the records.
+std::vector<const Lot*> newestFirst(const std::vector<Lot>& lots)
+{
     std::vector<const Lot*> listed;
     listed.reserve(lots.size());
     for (const Lot& lot : lots)
@@ -520,6 +529,27 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
             return first.isValid();
         return first.isValid() && first > second;
     });
+    return listed;
+}
+
+// The subtotal (小计) of one fund's valued lots, listed in the given order.
+HoldingsSum fundSum(const QString& code, const QList<const Lot*>& lots, const QDate& today)
+{
+    HoldingsSum sum = sumOf(lots, today);
+    sum.code = code;
+    sum.name = lots.first()->holding.name;
+    sum.shares = 0;
+    for (const Lot* lot : lots)
+        *sum.shares += *lot->holding.shares;
+    sum.unitValue = lots.first()->holding.unitValue;
+    return sum;
+}
+
+// Lists the lots as given and sums the valued ones: per fund with more than one, in the fund order, and
+// over all.
+void listAndSum(HoldingsView& view, const std::vector<const Lot*>& listed, const QList<QString>& fundOrder,
+                const QDate& today)
+{
     view.purchases.reserve(qsizetype(listed.size()));
     QList<const Lot*> valued;
     QHash<QString, QList<const Lot*>> byFund;
@@ -530,20 +560,26 @@ HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
         valued.append(lot);
         byFund[lot->holding.code].append(lot);
     }
-    for (const QString& code : std::as_const(fundOrder)) {
+    for (const QString& code : fundOrder) {
         const QList<const Lot*>& ofFund = byFund[code];
-        if (ofFund.size() < 2)
-            continue;
-        HoldingsSum sum = sumOf(ofFund, today);
-        sum.code = code;
-        sum.name = ofFund.first()->holding.name;
-        sum.shares = 0;
-        for (const Lot* lot : ofFund)
-            *sum.shares += *lot->holding.shares;
-        sum.unitValue = ofFund.first()->holding.unitValue;
-        view.funds.append(sum);
+        if (ofFund.size() >= 2)
+            view.funds.append(fundSum(code, ofFund, today));
     }
     view.total = sumOf(valued, today);
+}
+
+} // namespace
+
+HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
+{
+    HoldingsView view;
+    view.dataDate = records.dataDate;
+    std::vector<Lot> lots = boughtLots(records, today);
+    FundLedgers funds = gatherFundLedgers(lots, records, view.events);
+    replayFunds(funds, records, view.events);
+    for (Lot& lot : lots)
+        valueLot(lot, records, today);
+    listAndSum(view, newestFirst(lots), funds.order, today);
     std::stable_sort(view.events.begin(), view.events.end(),
                      [](const LedgerEvent& a, const LedgerEvent& b) { return a.date > b.date; });
     return view;
