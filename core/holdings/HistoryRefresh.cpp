@@ -21,7 +21,8 @@ HistoryRefresh::HistoryRefresh(Settings settings, QObject* parent)
 
 namespace {
 
-// The last day each fund's history must reach: its latest purchase, sale or plan day, today at the latest.
+// The last day each fund's history must reach: its latest purchase or sale, or the latest day of a plan
+// (up to its end) not skipped; today at the latest.
 QHash<QString, QDate> neededDays(const LedgerRecords& records, const QDate& today)
 {
     QHash<QString, QDate> needed;

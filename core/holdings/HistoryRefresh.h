@@ -17,10 +17,11 @@ class FundHistoryLoader;
 // Brings the histories of the held funds up to date the way the chart window does, one fund after the
 // other, without blocking the window. A fund is fetched when no history is stored, when it was fetched
 // before the summary's latest download, or when its history ends before the last day the ledger prices
-// (its latest purchase, sale or plan day, today at the latest) and was fetched on or before that day: a
-// fetch on a later day already brought whatever the site publishes for it, so a day without a value (a
-// weekend, a holiday, a day the site skipped) is not fetched for again until the next download. What could
-// not be fetched is kept as a reason per fund for the lots' rows.
+// (its latest purchase or sale, or the latest day of a plan, up to the plan's end, that the user did not
+// skip; today at the latest) and was fetched on or before that day: a fetch on a later day already brought
+// whatever the site publishes for it, so a day without a value (a weekend, a holiday, a day the site
+// skipped) is not fetched for again until the next download. What could not be fetched is kept as a reason
+// per fund for the lots' rows.
 class HistoryRefresh : public QObject
 {
     Q_OBJECT
