@@ -69,6 +69,7 @@ void buyShares(Lot& lot, const NetValueHistory* history, const QString& problem,
         return;
     }
     holding.shares = sharesBought(holding.amount, subscriptionFee, *holding.buyValue);
+    holding.boughtShares = holding.shares;
     holding.costHeld = holding.amount;
     lot.flows.append({holding.purchaseDate, -holding.amount});
 }

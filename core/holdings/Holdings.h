@@ -25,6 +25,8 @@ struct Holding {
     std::optional<double> buyValue;
     // Shares held now; nullopt when no shares can be worked out.
     std::optional<double> shares;
+    // Shares the purchase bought, before sales, payouts and splits; nullopt when no shares can be worked out.
+    std::optional<double> boughtShares;
     // The part of the amount paid for the shares still held.
     std::optional<double> costHeld;
     // The fund's latest unit value and its own date; nullopt when neither the summary nor the history has one.
