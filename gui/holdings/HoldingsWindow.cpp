@@ -45,6 +45,15 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     m_fetchState->setObjectName(QStringLiteral("Label2"));
     setLabelColor(m_fetchState, LabelBrown);
 
+    setUpGrids();
+    setUpMenus();
+    layOut();
+    connect(m_refresh, &HistoryRefresh::finished, this, &HoldingsWindow::historiesRefreshed);
+    reload();
+}
+
+void HoldingsWindow::setUpGrids()
+{
     for (ResultGrid* grid : {m_grid, m_events}) {
         grid->setSortState(&m_sortState);
         for (const QString& column : HoldingsFourDecimalColumns)
@@ -60,7 +69,10 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &HoldingsWindow::showColumnMenu);
+}
 
+void HoldingsWindow::setUpMenus()
+{
     m_menu->addWindowSeparator();
     m_menu->addReopenEntry();
     QAction* sell = m_menu->addWindowEntry("maichu", QStringLiteral("卖出…"));
@@ -74,7 +86,7 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     markFundAction(m_skip);
     connect(m_skip, &QAction::triggered, this, &HoldingsWindow::skipPlanPurchase);
     QAction* plans = m_menu->addWindowEntry("dingtou", QStringLiteral("定投计划"));
-    connect(plans, &QAction::triggered, this, [this] { m_context.host.openForm(FormName::InvestmentPlans, NoFund); });
+    connect(plans, &QAction::triggered, this, &HoldingsWindow::openPlans);
     addExportAction(m_grid, m_context.prompt);
     m_menu->serve(m_grid);
 
@@ -87,14 +99,16 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     m_menu->serve(m_events, {EventCodeColumn, EventNameColumn});
     connect(m_grid, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
     connect(m_events, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
+}
 
+void HoldingsWindow::layOut()
+{
     auto* sellButton = new QPushButton(QStringLiteral("卖出"), this);
     sellButton->setObjectName(QStringLiteral("Command1"));
     connect(sellButton, &QPushButton::clicked, this, &HoldingsWindow::openSale);
     auto* plansButton = new QPushButton(QStringLiteral("定投计划"), this);
     plansButton->setObjectName(QStringLiteral("Command2"));
-    connect(plansButton, &QPushButton::clicked, this,
-            [this] { m_context.host.openForm(FormName::InvestmentPlans, NoFund); });
+    connect(plansButton, &QPushButton::clicked, this, &HoldingsWindow::openPlans);
     auto* eventsCaption = new QLabel(QStringLiteral("交易记录"), this);
     eventsCaption->setObjectName(QStringLiteral("Label3"));
     setLabelColor(eventsCaption, LabelOrange);
@@ -109,9 +123,6 @@ HoldingsWindow::HoldingsWindow(AppContext& context, QWidget* parent)
     layout->addWidget(m_grid, 3);
     layout->addWidget(eventsCaption);
     layout->addWidget(m_events, 1);
-
-    connect(m_refresh, &HistoryRefresh::finished, this, &HoldingsWindow::historiesRefreshed);
-    reload();
 }
 
 bool HoldingsWindow::isFetchingHistories() const
@@ -248,6 +259,11 @@ void HoldingsWindow::openSale()
 {
     auto* dialog = new SaleDialog(m_context, m_grid->pickedFund(), this);
     dialog->show();
+}
+
+void HoldingsWindow::openPlans()
+{
+    m_context.host.openForm(FormName::InvestmentPlans, NoFund);
 }
 
 void HoldingsWindow::setReinvested(bool reinvested)

@@ -36,10 +36,16 @@ public:
     void showAdded(const FundRef& fund) override;
 
 private:
+    // The grids' formats, names and the header's column menu.
+    void setUpGrids();
+    // The fund menu of both grids, with the window's own entries, and the sale entry of the transactions.
+    void setUpMenus();
+    void layOut();
     void fill(const HoldingsView& view);
     void colourGainsAndLosses(ResultGrid* grid, const QList<int>& columns);
     void historiesRefreshed(bool stored);
     void openSale();
+    void openPlans();
     void setReinvested(bool reinvested);
     void skipPlanPurchase();
     void removeSale();
