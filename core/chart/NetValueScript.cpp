@@ -378,6 +378,112 @@ void markClosedDays(NetValueHistory& history, const QList<UnitItem>& items)
     }
 }
 
+// The two arrays of a history: the unit values with their growth and notes, and the accumulated values.
+const QByteArray TrendVariables[2] = {QByteArrayLiteral("Data_netWorthTrend"), QByteArrayLiteral("Data_ACWorthTrend")};
+
+// Each of the functions below returns the message for the user when the script is not a history, and an
+// empty text when it reads on.
+
+QString otherFundError(const QByteArray& script, const QString& code)
+{
+    static const QRegularExpression codeAssignment(QStringLiteral(R"(\bfS_code\s*=\s*["']([^"']*)["'])"));
+    const QRegularExpressionMatch named = codeAssignment.match(QString::fromUtf8(script.left(4096)));
+    if (named.hasMatch() && named.captured(1).trimmed() != code)
+        return QStringLiteral("网站送来的是基金 %1 的净值，不是 %2 的。").arg(named.captured(1), code);
+    return QString();
+}
+
+// Sets `arrays` to the text of the two arrays, each from its '[' to its ']'.
+QString findTrendArrays(const QByteArray& script, const QString& code, QByteArrayView (*arrays)[2])
+{
+    for (int v = 0; v < 2; ++v) {
+        const QString name = QString::fromLatin1(TrendVariables[v]);
+        const qsizetype start = arrayStart(script, TrendVariables[v]);
+        if (start < 0)
+            return QStringLiteral("网站的答复里没有净值数据 %1，也许网站不认识基金 %2。").arg(name, code);
+        const qsizetype end = arrayEnd(script, start);
+        if (end < 0)
+            return QStringLiteral("网站的答复不完整：净值数据 %1 中途断了。").arg(name);
+        (*arrays)[v] = QByteArrayView(script).sliced(start, end - start + 1);
+    }
+    return QString();
+}
+
+QString readTrendItems(const QByteArrayView (&arrays)[2], QList<UnitItem>* unitItems, QList<PairItem>* pairItems)
+{
+    const auto malformed = [](int v, const ArrayReader& reader) {
+        return QStringLiteral("网站的净值数据 %1 格式不对：%2")
+            .arg(QString::fromLatin1(TrendVariables[v]), reader.errorString());
+    };
+    unitItems->reserve(arrays[0].size() / 64);
+    ArrayReader unitReader(arrays[0]);
+    if (!unitReader.readArray([unitItems](ArrayReader& reader) {
+            unitItems->append(UnitItem());
+            return reader.readUnitItem(&unitItems->last());
+        }))
+        return malformed(0, unitReader);
+    pairItems->reserve(arrays[1].size() / 24);
+    ArrayReader pairReader(arrays[1]);
+    if (!pairReader.readArray([pairItems](ArrayReader& reader) {
+            pairItems->append(PairItem());
+            return reader.readPairItem(&pairItems->last());
+        }))
+        return malformed(1, pairReader);
+    return QString();
+}
+
+QString outOfOrderError(const QDate& date)
+{
+    return QStringLiteral("网站的净值数据日期顺序不对或有重复（%1）。").arg(date.toString(Qt::ISODate));
+}
+
+QString notADayError()
+{
+    return QStringLiteral("网站的净值数据里有不是日期的值。");
+}
+
+QString readAccumulated(const QList<PairItem>& pairItems, QHash<QDate, std::optional<double>>* accumulatedByDate)
+{
+    accumulatedByDate->reserve(pairItems.size());
+    QDate previous;
+    for (const PairItem& pair : pairItems) {
+        if (!isMoment(pair.moment))
+            return notADayError();
+        if (pair.size < 2 || (pair.accumulated.kind != Scalar::Kind::Null && !isPositiveNumber(pair.accumulated)))
+            return QStringLiteral("网站的累计净值里有不是正数的值。");
+        const QDate date = NetValueScript::beijingDate(qint64(pair.moment.number));
+        if (previous.isValid() && date <= previous)
+            return outOfOrderError(date);
+        previous = date;
+        accumulatedByDate->insert(
+            date, pair.accumulated.kind == Scalar::Kind::Null ? std::nullopt : std::optional(pair.accumulated.number));
+    }
+    return QString();
+}
+
+QString readUnitValues(const QList<UnitItem>& unitItems, const QHash<QDate, std::optional<double>>& accumulatedByDate,
+                       NetValueHistory* history)
+{
+    history->reserve(unitItems.size());
+    for (const UnitItem& item : unitItems) {
+        if (!isMoment(item.moment))
+            return notADayError();
+        if (!isPositiveNumber(item.unit))
+            return QStringLiteral("网站的单位净值里有不是正数的值。");
+        const QDate date = NetValueScript::beijingDate(qint64(item.moment.number));
+        if (!history->isEmpty() && date <= history->constLast().date)
+            return outOfOrderError(date);
+        NetValuePoint point{date, item.unit.number, accumulatedByDate.value(date)};
+        if (!item.note.isEmpty()) {
+            const NetValueScript::DayNote note = NetValueScript::readDayNote(ArrayReader::stringText(item.note));
+            point.payoutPerShare = note.payoutPerShare;
+            point.splitRatio = note.splitRatio;
+        }
+        history->append(point);
+    }
+    return QString();
+}
+
 } // namespace
 
 NetValueScript::DayNote NetValueScript::readDayNote(const QString& text)
@@ -420,88 +526,25 @@ std::optional<NetValueHistory> NetValueScript::fail(const QString& message)
 
 std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, const QString& code)
 {
-    m_error.clear();
-    static const QRegularExpression codeAssignment(QStringLiteral(R"(\bfS_code\s*=\s*["']([^"']*)["'])"));
-    const QRegularExpressionMatch named = codeAssignment.match(QString::fromUtf8(script.left(4096)));
-    if (named.hasMatch() && named.captured(1).trimmed() != code)
-        return fail(QStringLiteral("网站送来的是基金 %1 的净值，不是 %2 的。").arg(named.captured(1), code));
-
-    const QByteArray variables[2] = {QByteArrayLiteral("Data_netWorthTrend"), QByteArrayLiteral("Data_ACWorthTrend")};
+    m_error = otherFundError(script, code);
     QByteArrayView arrays[2];
-    for (int v = 0; v < 2; ++v) {
-        const QString name = QString::fromLatin1(variables[v]);
-        const qsizetype start = arrayStart(script, variables[v]);
-        if (start < 0)
-            return fail(QStringLiteral("网站的答复里没有净值数据 %1，也许网站不认识基金 %2。").arg(name, code));
-        const qsizetype end = arrayEnd(script, start);
-        if (end < 0)
-            return fail(QStringLiteral("网站的答复不完整：净值数据 %1 中途断了。").arg(name));
-        arrays[v] = QByteArrayView(script).sliced(start, end - start + 1);
-    }
-    const auto malformed = [this, &variables](int v, const ArrayReader& reader) {
-        return fail(QStringLiteral("网站的净值数据 %1 格式不对：%2")
-                        .arg(QString::fromLatin1(variables[v]), reader.errorString()));
-    };
-
+    if (m_error.isEmpty())
+        m_error = findTrendArrays(script, code, &arrays);
     QList<UnitItem> unitItems;
-    unitItems.reserve(arrays[0].size() / 64);
-    ArrayReader unitReader(arrays[0]);
-    if (!unitReader.readArray([&unitItems](ArrayReader& reader) {
-            unitItems.append(UnitItem());
-            return reader.readUnitItem(&unitItems.last());
-        }))
-        return malformed(0, unitReader);
     QList<PairItem> pairItems;
-    pairItems.reserve(arrays[1].size() / 24);
-    ArrayReader pairReader(arrays[1]);
-    if (!pairReader.readArray([&pairItems](ArrayReader& reader) {
-            pairItems.append(PairItem());
-            return reader.readPairItem(&pairItems.last());
-        }))
-        return malformed(1, pairReader);
+    if (m_error.isEmpty())
+        m_error = readTrendItems(arrays, &unitItems, &pairItems);
+    if (!m_error.isEmpty())
+        return std::nullopt;
     if (unitItems.isEmpty())
         return fail(QStringLiteral("网站没有基金 %1 的净值数据。").arg(code));
-
-    const auto outOfOrder = [this](const QDate& date) {
-        return fail(QStringLiteral("网站的净值数据日期顺序不对或有重复（%1）。").arg(date.toString(Qt::ISODate)));
-    };
-
-    const auto notADay = [this] { return fail(QStringLiteral("网站的净值数据里有不是日期的值。")); };
-
     QHash<QDate, std::optional<double>> accumulatedByDate;
-    accumulatedByDate.reserve(pairItems.size());
-    QDate previous;
-    for (const PairItem& pair : pairItems) {
-        if (!isMoment(pair.moment))
-            return notADay();
-        if (pair.size < 2 || (pair.accumulated.kind != Scalar::Kind::Null && !isPositiveNumber(pair.accumulated)))
-            return fail(QStringLiteral("网站的累计净值里有不是正数的值。"));
-        const QDate date = beijingDate(qint64(pair.moment.number));
-        if (previous.isValid() && date <= previous)
-            return outOfOrder(date);
-        previous = date;
-        accumulatedByDate.insert(
-            date, pair.accumulated.kind == Scalar::Kind::Null ? std::nullopt : std::optional(pair.accumulated.number));
-    }
-
     NetValueHistory history;
-    history.reserve(unitItems.size());
-    for (const UnitItem& item : unitItems) {
-        if (!isMoment(item.moment))
-            return notADay();
-        if (!isPositiveNumber(item.unit))
-            return fail(QStringLiteral("网站的单位净值里有不是正数的值。"));
-        const QDate date = beijingDate(qint64(item.moment.number));
-        if (!history.isEmpty() && date <= history.constLast().date)
-            return outOfOrder(date);
-        NetValuePoint point{date, item.unit.number, accumulatedByDate.value(date)};
-        if (!item.note.isEmpty()) {
-            const DayNote note = readDayNote(ArrayReader::stringText(item.note));
-            point.payoutPerShare = note.payoutPerShare;
-            point.splitRatio = note.splitRatio;
-        }
-        history.append(point);
-    }
+    m_error = readAccumulated(pairItems, &accumulatedByDate);
+    if (m_error.isEmpty())
+        m_error = readUnitValues(unitItems, accumulatedByDate, &history);
+    if (!m_error.isEmpty())
+        return std::nullopt;
     markClosedDays(history, unitItems);
     return history;
 }

@@ -134,10 +134,19 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     const QString name = fund.name.trimmed();
     setWindowTitle(QStringLiteral("净值走势 - %1 %2").arg(m_code, name).trimmed());
     applyWindowBackColor(this);
+    prepareStatus();
+    QHBoxLayout* rangeRow = buildRangeRow(name);
+    buildValueChart();
+    QFormLayout* figures = buildFigures();
+    QVBoxLayout* standing = buildStanding();
+    layOut(rangeRow, figures, standing);
+    connectLoader();
+    setRange(m_range);
+    loadStored();
+}
 
-    auto* fundLabel = new QLabel(QStringLiteral("%1  %2").arg(m_code, name), this);
-    fundLabel->setObjectName(QStringLiteral("fundLabel"));
-    setLabelColor(fundLabel, LabelOrange);
+void FundChartWindow::prepareStatus()
+{
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
     // A line of Chinese text from the start (its face may be taller than the window's own), so that the
@@ -145,7 +154,13 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     m_status->setText(QStringLiteral("净值"));
     m_status->setMinimumHeight(m_status->sizeHint().height());
     m_status->clear();
+}
 
+QHBoxLayout* FundChartWindow::buildRangeRow(const QString& name)
+{
+    auto* fundLabel = new QLabel(QStringLiteral("%1  %2").arg(m_code, name), this);
+    fundLabel->setObjectName(QStringLiteral("fundLabel"));
+    setLabelColor(fundLabel, LabelOrange);
     auto* ranges = new QButtonGroup(this);
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addWidget(fundLabel);
@@ -160,7 +175,11 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
         const ChartRange range = RangeDesigns[i].range;
         connect(button, &QPushButton::clicked, this, [this, range] { setRange(range); });
     }
+    return rangeRow;
+}
 
+void FundChartWindow::buildValueChart()
+{
     m_unitSeries->setName(QStringLiteral("单位净值"));
     m_accumulatedSeries->setName(QStringLiteral("累计净值"));
     m_valueChart->addSeries(m_unitSeries);
@@ -185,7 +204,10 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     }
     m_valueView = new HoverChartView(m_valueChart, this);
     m_valueView->setObjectName(QStringLiteral("valueChart"));
+}
 
+QFormLayout* FundChartWindow::buildFigures()
+{
     // Room for the longest figure from the start, so that the chart keeps its width when a history
     // arrives or another range shows figures of another length.
     const int longestFigure =
@@ -199,10 +221,14 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     figures->addRow(QStringLiteral("最大回撤："), m_drawdown);
     figures->addRow(QStringLiteral("夏普比率："), m_sharpe);
     auto* riskFree = new QLabel(
-        QStringLiteral("夏普比率按年无风险利率 %1% 计算").arg(context.settings.riskFreeRatePercent, 0, 'f', 2), this);
+        QStringLiteral("夏普比率按年无风险利率 %1% 计算").arg(m_context.settings.riskFreeRatePercent, 0, 'f', 2), this);
     setLabelColor(riskFree, LabelBrown);
     figures->addRow(riskFree);
+    return figures;
+}
 
+QVBoxLayout* FundChartWindow::buildStanding()
+{
     m_quartileChart->setObjectName(QStringLiteral("categoryChart"));
     m_standingCaption->setWordWrap(true);
     QFont captionFont = m_standingCaption->font();
@@ -212,7 +238,11 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     standing->addWidget(m_standingCaption);
     standing->addWidget(m_standingTable);
     standing->addStretch();
+    return standing;
+}
 
+void FundChartWindow::layOut(QHBoxLayout* rangeRow, QFormLayout* figures, QVBoxLayout* standing)
+{
     auto* layout = new QGridLayout(this);
     layout->addLayout(rangeRow, 0, 0, 1, 2);
     layout->addWidget(m_status, 1, 0, 1, 2);
@@ -223,7 +253,10 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     layout->setRowStretch(2, 3);
     layout->setRowStretch(3, 2);
     layout->setColumnStretch(0, 1);
+}
 
+void FundChartWindow::connectLoader()
+{
     connect(m_loader, &FundHistoryLoader::stored, this, [this](const NetValueHistory& history) {
         if (!history.isEmpty())
             showHistory(history);
@@ -238,12 +271,14 @@ FundChartWindow::FundChartWindow(AppContext& context, const FundRef& fund, QWidg
     connect(m_loader, &FundHistoryLoader::notSaved, this, [this](const QString& message) {
         showInRed(message + QStringLiteral("  图中是刚下载的净值，下次打开时会重新下载。"));
     });
+}
 
-    setRange(m_range);
+void FundChartWindow::loadStored()
+{
     // One connection serves the category standing and the stored history.
     Database db;
     QString error;
-    if (FundHistoryLoader::openDatabase(db, context.settings, &error)) {
+    if (FundHistoryLoader::openDatabase(db, m_context.settings, &error)) {
         showStanding(db);
         m_loader->load(m_code, db);
     } else {

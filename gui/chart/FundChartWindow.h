@@ -18,9 +18,12 @@ class HoverChartView;
 class QAbstractButton;
 class QChart;
 class QDateTimeAxis;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QTableWidget;
+class QVBoxLayout;
 class QValueAxis;
 class QuartileChart;
 
@@ -43,6 +46,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Gives the status line the height of a line of text before it has any.
+    void prepareStatus();
+    // The fund's name and the buttons of the ranges.
+    QHBoxLayout* buildRangeRow(const QString& name);
+    // The unit and accumulated values over a date axis.
+    void buildValueChart();
+    // The risk and return figures of the range.
+    QFormLayout* buildFigures();
+    // The category chart's name and the table of the period rates against the category.
+    QVBoxLayout* buildStanding();
+    void layOut(QHBoxLayout* rangeRow, QFormLayout* figures, QVBoxLayout* standing);
+    void connectLoader();
+    // Shows the category standing and the stored history, and has the loader fetch a fresh one if needed.
+    void loadStored();
     void showHistory(const NetValueHistory& history);
     void showFailure(const QString& message);
     void showInRed(const QString& text);

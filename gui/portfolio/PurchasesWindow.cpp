@@ -93,7 +93,16 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
     setWindowTitle(QStringLiteral("购买基金管理"));
     applyWindowBackColor(this);
     resize(twipsToPixels(11910), twipsToPixels(8085));
+    addMenuEntries();
+    setUpGrid();
+    QGridLayout* formula = buildFormula();
+    QHBoxLayout* record = buildRecordLine();
+    layOut(formula, record);
+    reloadList();
+}
 
+void PurchasesWindow::addMenuEntries()
+{
     using Place = FundMenu::Place;
     QAction* copyIn = m_menu->addWindowEntry("kkxianshi", QStringLiteral("显示于计算公式"), Place::BeforeFundEntries);
     QAction* remove =
@@ -108,7 +117,10 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
             &PurchasesWindow::reloadList);
     connect(m_menu->addWindowEntry("kkchicang", HoldingsCaption), &QAction::triggered, this,
             [this] { m_context.host.openForm(FormName::Holdings, NoFund); });
+}
 
+void PurchasesWindow::setUpGrid()
+{
     m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
     m_grid->setSortState(&m_sortState);
     addExportAction(m_grid, m_context.prompt);
@@ -121,7 +133,10 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
             [this](const QModelIndex& index) { pickDoubleClickedRow(index.row() + 1); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this] { copySelectedIntoCalculator(); });
+}
 
+QGridLayout* PurchasesWindow::buildFormula()
+{
     m_buyValue->setToolTip(QStringLiteral("购买日累计净值"));
     m_sellValue->setToolTip(QStringLiteral("赎回日累计净值"));
     QFont bold = m_profit->font();
@@ -146,7 +161,11 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
         if (i < operators.size())
             formula->addWidget(makeLabel(operators.at(i), this), 1, 2 * i + 1);
     }
+    return formula;
+}
 
+QHBoxLayout* PurchasesWindow::buildRecordLine()
+{
     connect(m_code, &QLineEdit::textChanged, this, &PurchasesWindow::lookUpName);
     connect(m_day, &DropDownComboBox::aboutToShowPopup, this, &PurchasesWindow::fillDayList);
     connect(m_month, &QComboBox::activated, this, &PurchasesWindow::clampDay);
@@ -159,10 +178,6 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
     saveButton->setObjectName(QStringLiteral("Command1"));
     saveButton->setFixedWidth(twipsToPixels(900));
     connect(saveButton, &QPushButton::clicked, this, &PurchasesWindow::save);
-    auto* holdingsButton = new QPushButton(HoldingsCaption, this);
-    holdingsButton->setObjectName(QStringLiteral("Command10"));
-    connect(holdingsButton, &QPushButton::clicked, this,
-            [this] { m_context.host.openForm(FormName::Holdings, NoFund); });
 
     auto* record = new QHBoxLayout;
     record->addWidget(makeLabel(QStringLiteral("基金代码"), this));
@@ -180,7 +195,15 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
     record->addStretch(1);
     record->addWidget(calculateButton);
     record->addWidget(saveButton);
+    return record;
+}
 
+void PurchasesWindow::layOut(QGridLayout* formula, QHBoxLayout* record)
+{
+    auto* holdingsButton = new QPushButton(HoldingsCaption, this);
+    holdingsButton->setObjectName(QStringLiteral("Command10"));
+    connect(holdingsButton, &QPushButton::clicked, this,
+            [this] { m_context.host.openForm(FormName::Holdings, NoFund); });
     auto* note = makeLabel(
         QStringLiteral(
             "    说明：表中右键菜单'显示于计算公式'或双击，公式中自动填入表中数据。计算前请自己查询购买总金额、"
@@ -200,8 +223,6 @@ PurchasesWindow::PurchasesWindow(AppContext& context, const FundRef& openedFor, 
     layout->addLayout(formula);
     layout->addLayout(record);
     layout->addWidget(note);
-
-    reloadList();
 }
 
 void PurchasesWindow::reloadList()

@@ -12,6 +12,8 @@
 struct AppContext;
 class DropDownComboBox;
 class FundMenu;
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 
@@ -43,6 +45,14 @@ public:
     qint64 selectedPurchaseId() const { return m_selectedPurchaseId; }
 
 private:
+    // The window's own entries of the grid's menu: copy into the calculator, delete, refresh, holdings.
+    void addMenuEntries();
+    void setUpGrid();
+    // The calculator's boxes laid out as its formula.
+    QGridLayout* buildFormula();
+    // The record's code, name and date, with the calculate and save buttons.
+    QHBoxLayout* buildRecordLine();
+    void layOut(QGridLayout* formula, QHBoxLayout* record);
     CalculatorTexts calculatorTexts() const;
     void showInCalculator(const CalculatorTexts& texts);
     void copySelectedIntoCalculator();

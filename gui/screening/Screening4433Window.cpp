@@ -78,11 +78,42 @@ Screening4433Window::Screening4433Window(AppContext& context, QWidget* parent) :
 
 void Screening4433Window::buildControls()
 {
-    const Rule4433::Choices initial = Rule4433::Choices::initial();
+    QFrame* frame = buildChoiceFrame();
+    QVBoxLayout* right = buildResultSide();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(right, 1);
 
+    m_firstRun = new QTimer(this);
+    m_firstRun->setObjectName(QStringLiteral("Timer1"));
+    m_firstRun->setInterval(1);
+    m_firstRun->setSingleShot(true);
+    connect(m_firstRun, &QTimer::timeout, this, &Screening4433Window::runScreening);
+}
+
+QFrame* Screening4433Window::buildChoiceFrame()
+{
+    const Rule4433::Choices initial = Rule4433::Choices::initial();
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::StyledPanel);
+    QGridLayout* periods = buildPeriods(initial, frame);
+    QGridLayout* categories = buildCategories(initial, frame);
+    QHBoxLayout* buttons = buildButtons(frame);
+
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addLayout(periods);
+    frameLayout->addSpacing(8);
+    frameLayout->addWidget(colouredLabel(QStringLiteral("筛选类型："), frame, "Label13"));
+    frameLayout->addLayout(categories);
+    frameLayout->addSpacing(8);
+    frameLayout->addLayout(buttons);
+    frameLayout->addStretch(1);
+    return frame;
+}
+
+QGridLayout* Screening4433Window::buildPeriods(const Rule4433::Choices& initial, QFrame* frame)
+{
     auto* periods = new QGridLayout;
     for (int p = 0; p < Rule4433::PeriodCount; ++p) {
         const PeriodDesign& design = PeriodDesigns[p];
@@ -101,14 +132,22 @@ void Screening4433Window::buildControls()
         periods->addWidget(m_periodTicks[p], p, 0);
         periods->addLayout(fraction, p, 1);
     }
+    return periods;
+}
 
+QGridLayout* Screening4433Window::buildCategories(const Rule4433::Choices& initial, QFrame* frame)
+{
     auto* categories = new QGridLayout;
     for (int c = 0; c < Rule4433::CategoryCount; ++c) {
         m_categoryTicks[c] =
             namedCheck(CategoryChecks[c], Rule4433::categoryName(Rule4433::Category(c)), initial.categories[c], frame);
         categories->addWidget(m_categoryTicks[c], c / 2, c % 2);
     }
+    return categories;
+}
 
+QHBoxLayout* Screening4433Window::buildButtons(QFrame* frame)
+{
     auto* run = screeningButton("Command1", QStyle::SP_MediaPlay, QStringLiteral("开始筛选"), frame);
     connect(run, &QPushButton::clicked, this, &Screening4433Window::runScreening);
     auto* help = screeningButton("Command2", QStyle::SP_DialogHelpButton, QStringLiteral("四四三三筛选法说明"), frame);
@@ -125,16 +164,11 @@ void Screening4433Window::buildControls()
     buttons->addWidget(run);
     buttons->addWidget(help);
     buttons->addWidget(backtest);
+    return buttons;
+}
 
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->addLayout(periods);
-    frameLayout->addSpacing(8);
-    frameLayout->addWidget(colouredLabel(QStringLiteral("筛选类型："), frame, "Label13"));
-    frameLayout->addLayout(categories);
-    frameLayout->addSpacing(8);
-    frameLayout->addLayout(buttons);
-    frameLayout->addStretch(1);
-
+QVBoxLayout* Screening4433Window::buildResultSide()
+{
     m_dataDate = colouredLabel(QString(), this, "Label17");
     setLabelColor(m_dataDate, LabelOrange);
     auto* label16 = colouredLabel(QStringLiteral("最新汇总评级日期"), this, "Label16");
@@ -156,15 +190,7 @@ void Screening4433Window::buildControls()
     auto* right = new QVBoxLayout;
     right->addLayout(dateBar);
     right->addWidget(m_grid, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(frame);
-    layout->addLayout(right, 1);
-
-    m_firstRun = new QTimer(this);
-    m_firstRun->setObjectName(QStringLiteral("Timer1"));
-    m_firstRun->setInterval(1);
-    m_firstRun->setSingleShot(true);
-    connect(m_firstRun, &QTimer::timeout, this, &Screening4433Window::runScreening);
+    return right;
 }
 
 void Screening4433Window::load()

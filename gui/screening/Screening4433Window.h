@@ -12,10 +12,14 @@
 class Database;
 class FundMenu;
 class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
+class QVBoxLayout;
 struct AppContext;
 
 // "四四三三筛选法": keeps the funds of the ticked categories that rank in the top 1/D of their category for
@@ -36,6 +40,14 @@ protected:
 
 private:
     void buildControls();
+    // The frame of the rule's choices: the periods with their fractions, the categories, the buttons.
+    QFrame* buildChoiceFrame();
+    QGridLayout* buildPeriods(const Rule4433::Choices& initial, QFrame* frame);
+    QGridLayout* buildCategories(const Rule4433::Choices& initial, QFrame* frame);
+    // Screen, help and backtest.
+    QHBoxLayout* buildButtons(QFrame* frame);
+    // The data date above the result grid.
+    QVBoxLayout* buildResultSide();
     void load();
     // The data date of banben; nullopt after telling the user why it could not be read.
     std::optional<StaleDataCheck> readDataDate(Database& db) const;
