@@ -12,6 +12,9 @@ namespace {
 
 // Shares below this are rounding left over from selling everything.
 constexpr double ShareTolerance = 1e-6;
+// Platforms confirm shares to the hundredth while the ledger works them out exactly: a sale within half a
+// hundredth of the shares held sells them all.
+constexpr double ConfirmedShareRounding = 0.005;
 
 std::optional<double> percentOf(double part, double whole)
 {
@@ -46,13 +49,22 @@ QString noHistoryText(const QString& problem)
     return problem.isEmpty() ? QStringLiteral("没有净值历史") : QStringLiteral("没有净值历史（%1）").arg(problem);
 }
 
-// Where the lot's shares come from: the history's unit value of the first trading day on or after the
+// Where the lot's shares come from: the shares a platform confirmed, which are the truth (the history only
+// moves the day to its trading day); else the history's unit value of the first trading day on or after the
 // purchase, or the value stored with the purchase when there is no history at all.
 void buyShares(Lot& lot, const NetValueHistory* history, const QString& problem, std::optional<double> recordedValue,
-               double subscriptionFee)
+               double subscriptionFee, std::optional<double> recordedShares)
 {
     Holding& holding = lot.holding;
-    if (history && !history->isEmpty()) {
+    if (recordedShares && *recordedShares > 0) {
+        const NetValuePoint* day =
+            history && holding.purchaseDate.isValid() ? dayOnOrAfter(*history, holding.purchaseDate) : nullptr;
+        if (day)
+            holding.purchaseDate = day->date;
+        holding.buyValue = recordedValue ? *recordedValue
+                           : day         ? day->unitValue
+                                         : holding.amount * (1 - subscriptionFee / 100) / *recordedShares;
+    } else if (history && !history->isEmpty()) {
         const NetValuePoint* day =
             holding.purchaseDate.isValid() ? dayOnOrAfter(*history, holding.purchaseDate) : nullptr;
         if (!day) {
@@ -68,7 +80,9 @@ void buyShares(Lot& lot, const NetValueHistory* history, const QString& problem,
         holding.note = noHistoryText(problem) + QStringLiteral("，购买记录里也没有净值");
         return;
     }
-    holding.shares = sharesBought(holding.amount, subscriptionFee, *holding.buyValue);
+    holding.shares = recordedShares && *recordedShares > 0
+                         ? *recordedShares
+                         : sharesBought(holding.amount, subscriptionFee, *holding.buyValue);
     holding.boughtShares = holding.shares;
     holding.costHeld = holding.amount;
     lot.flows.append({holding.purchaseDate, -holding.amount});
@@ -77,10 +91,10 @@ void buyShares(Lot& lot, const NetValueHistory* history, const QString& problem,
 // One step of a fund's timeline; on one day payouts and splits come first (they belong to shares held
 // before the day), then purchases, then sales.
 struct Step {
-    enum Kind { DayNote = 0, Purchase = 1, Sale = 2 };
+    enum Kind { DayNote = 0, Payout = 1, Purchase = 2, Sale = 3 };
     QDate date;
     Kind kind;
-    int index; // into the history, the lots or the fund's sales
+    int index; // into the history, the fund's recorded payouts, its lots or its sales
 };
 
 // Everything of one fund, replayed in time order.
@@ -89,6 +103,7 @@ struct FundLedger {
     QString name;
     QList<Lot*> lots;
     QList<const SaleEntry*> sales;
+    QList<const RecordedPayout*> payouts;
 };
 
 class Replay
@@ -126,6 +141,8 @@ public:
             const NetValuePoint* day = sale.date.isValid() ? dayOnOrAfter(days, sale.date) : nullptr;
             steps.append({day ? day->date : sale.date, Step::Sale, i});
         }
+        for (int i = 0; i < fund.payouts.size(); ++i)
+            steps.append({fund.payouts.at(i)->date, Step::Payout, i});
         std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
             return a.date != b.date ? a.date < b.date : a.kind < b.kind;
         });
@@ -137,6 +154,9 @@ public:
             switch (step.kind) {
             case Step::DayNote:
                 applyDayNote(fund, open, days.at(step.index), reinvests);
+                break;
+            case Step::Payout:
+                applyRecordedPayout(fund, open, days, *fund.payouts.at(step.index), reinvests);
                 break;
             case Step::Purchase:
                 open.append(fund.lots.at(step.index));
@@ -197,6 +217,55 @@ private:
         }
     }
 
+    // A payout a statement recorded. On a day the history pays out itself it is that payout, counted there.
+    void applyRecordedPayout(const FundLedger& fund, const QList<Lot*>& open, const NetValueHistory& days,
+                             const RecordedPayout& payout, bool reinvests)
+    {
+        const NetValuePoint* day = payout.date.isValid() ? dayOnOrAfter(days, payout.date) : nullptr;
+        const bool reinvested = payout.shares || reinvests;
+        LedgerEvent event{reinvested ? LedgerEvent::Kind::ReinvestedPayout : LedgerEvent::Kind::CashPayout};
+        event.payoutId = payout.id;
+        event.date = payout.date;
+        event.code = fund.code;
+        event.name = fund.name;
+        event.amount = payout.amount;
+        const double held = sharesOf(open);
+        if (held <= ShareTolerance) {
+            event.problem = QStringLiteral("分红日没有持有这只基金");
+            m_events.append(event);
+            return;
+        }
+        const auto sameDay =
+            std::lower_bound(days.cbegin(), days.cend(), payout.date,
+                             [](const NetValuePoint& point, const QDate& date) { return point.date < date; });
+        if (sameDay != days.cend() && sameDay->date == payout.date && sameDay->payoutPerShare > 0)
+            return;
+        const std::optional<double> newShares =
+            payout.shares ? payout.shares
+            : reinvests   ? (day ? std::optional<double>(payout.amount / day->unitValue) : std::nullopt)
+                          : std::optional<double>(0);
+        if (!newShares) {
+            event.problem =
+                QStringLiteral("%1 及以后没有净值，算不出再投资的份额").arg(payout.date.toString(Qt::ISODate));
+            m_events.append(event);
+            return;
+        }
+        event.shares = held;
+        event.perShare = payout.amount / held;
+        if (day)
+            event.unitValue = day->unitValue;
+        for (Lot* lot : open) {
+            const double part = *lot->holding.shares / held;
+            if (reinvested) {
+                *lot->holding.shares += *newShares * part;
+            } else {
+                lot->holding.cashReceived += payout.amount * part;
+                lot->flows.append({payout.date, payout.amount * part});
+            }
+        }
+        m_events.append(event);
+    }
+
     void sell(const FundLedger& fund, QList<Lot*>& open, const NetValueHistory& days, const SaleEntry& sale)
     {
         LedgerEvent event{LedgerEvent::Kind::Sale};
@@ -232,12 +301,12 @@ private:
             booked.problem = QStringLiteral("卖出份额必须大于 0");
             return;
         }
-        if (wanted > held + ShareTolerance) {
+        if (wanted > held + ConfirmedShareRounding) {
             booked.problem = QStringLiteral("卖出 %1 份，多于当日持有的 %2 份")
                                  .arg(QString::number(wanted, 'f', 2), QString::number(held, 'f', 2));
             return;
         }
-        double remaining = std::min(wanted, held);
+        double remaining = std::abs(wanted - held) <= ConfirmedShareRounding ? held : std::min(wanted, held);
         double proceeds = 0;
         double realised = 0;
         const double afterFee = 1 - sale.redemptionFee / 100;
@@ -397,7 +466,7 @@ std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
         lot.holding.amount = purchase.amount;
         lot.redemptionFee = purchase.redemptionFee;
         buyShares(lot, historyOf(purchase.code), records.historyProblems.value(purchase.code), purchase.recordedValue,
-                  purchase.subscriptionFee);
+                  purchase.subscriptionFee, purchase.recordedShares);
         lots.push_back(std::move(lot));
     }
     for (const PlanEntry& plan : records.plans) {
@@ -431,7 +500,7 @@ std::vector<Lot> boughtLots(const LedgerRecords& records, const QDate& today)
             if (!traded || traded->date > today)
                 break;
             Lot lot = planLot(day);
-            buyShares(lot, history, QString(), std::nullopt, plan.subscriptionFee);
+            buyShares(lot, history, QString(), std::nullopt, plan.subscriptionFee, std::nullopt);
             lots.push_back(std::move(lot));
         }
     }
@@ -446,7 +515,7 @@ struct FundLedgers {
     QList<QString> order;
 };
 
-// Hands each lot and sale to its fund; a sale of a fund never bought is listed at once, refused.
+// Hands each lot, sale and recorded payout to its fund; one of a fund never bought is listed at once, refused.
 FundLedgers gatherFundLedgers(std::vector<Lot>& lots, const LedgerRecords& records, QList<LedgerEvent>& events)
 {
     FundLedgers funds;
@@ -472,6 +541,20 @@ FundLedgers gatherFundLedgers(std::vector<Lot>& lots, const LedgerRecords& recor
             continue;
         }
         fund->sales.append(&sale);
+    }
+    for (const RecordedPayout& payout : records.recordedPayouts) {
+        const auto fund = funds.byCode.find(payout.code);
+        if (fund == funds.byCode.end()) {
+            LedgerEvent orphan{payout.shares ? LedgerEvent::Kind::ReinvestedPayout : LedgerEvent::Kind::CashPayout};
+            orphan.payoutId = payout.id;
+            orphan.date = payout.date;
+            orphan.code = payout.code;
+            orphan.amount = payout.amount;
+            orphan.problem = QStringLiteral("没有这只基金的购买");
+            events.append(orphan);
+            continue;
+        }
+        fund->payouts.append(&payout);
     }
     return funds;
 }

@@ -78,8 +78,9 @@ struct HoldingsSum {
 struct LedgerEvent {
     enum class Kind { Sale, CashPayout, ReinvestedPayout, Split };
     Kind kind = Kind::Sale;
-    qint64 saleId = 0; // for a sale
-    QDate date;        // the trading day
+    qint64 saleId = 0;   // for a sale
+    qint64 payoutId = 0; // for a recorded payout (RecordedPayout::id); 0 for the history's
+    QDate date;          // the trading day
     QString code;
     QString name;
     std::optional<double> shares;    // sold; held on the payout day; held after the split

@@ -124,6 +124,17 @@ bool LedgerReader::readPurchases(LedgerRecords& records)
             purchase.recordedValue = recorded;
         records.purchases.append(std::move(purchase));
     }
+    const auto confirmed = m_db.query(QStringLiteral("select goumai, fene from goumaifene where fene is not null"));
+    if (!confirmed)
+        return fail();
+    QHash<qint64, double> confirmedShares;
+    for (const QVariantList& row : confirmed->rows)
+        confirmedShares.insert(row.at(0).toLongLong(), row.at(1).toDouble());
+    for (PurchaseEntry& purchase : records.purchases) {
+        const auto shares = confirmedShares.constFind(purchase.id);
+        if (shares != confirmedShares.cend())
+            purchase.recordedShares = *shares;
+    }
     return true;
 }
 
@@ -219,6 +230,20 @@ bool LedgerReader::readSales(LedgerRecords& records)
             sale.shares = row.at(3).toDouble();
         sale.redemptionFee = row.at(4).toDouble();
         records.sales.append(sale);
+    }
+    const auto payouts =
+        m_db.query(QStringLiteral("select id, code, riqi, jine, fene from fenhongjilu order by riqi, id"));
+    if (!payouts)
+        return fail();
+    for (const QVariantList& row : payouts->rows) {
+        RecordedPayout payout;
+        payout.id = row.at(0).toLongLong();
+        payout.code = row.at(1).toString();
+        payout.date = dayOf(row.at(2));
+        payout.amount = row.at(3).toDouble();
+        if (!row.at(4).isNull())
+            payout.shares = row.at(4).toDouble();
+        records.recordedPayouts.append(payout);
     }
     return true;
 }

@@ -27,6 +27,8 @@ struct PurchaseEntry {
     double redemptionFee = 0;   // percent
     // The value the user stored with the purchase (goujinzhi); nullopt when it is 0 or no number.
     std::optional<double> recordedValue;
+    // The shares a platform confirmed (goumaifene); nullopt: worked out from the unit value.
+    std::optional<double> recordedShares;
 };
 
 // What the fund summary says about a held fund today.
@@ -48,6 +50,18 @@ struct SaleEntry {
     // nullopt: every share held that day ("全部").
     std::optional<double> shares;
     double redemptionFee = 0; // percent
+};
+
+// A payout that a statement recorded and the fund's history lacks (fenhongjilu). On a day the history has a
+// payout of its own it counts for nothing: the history's is the same payout.
+struct RecordedPayout {
+    qint64 id = 0;
+    QString code;
+    QDate date;
+    double amount = 0; // yuan paid out for all shares held
+    // The new shares of a reinvested payout as confirmed; nullopt: at the day's unit value when the fund
+    // reinvests, else cash.
+    std::optional<double> shares;
 };
 
 // How often a regular-investment plan buys; the numbers are those stored in dingtoub.zhouqi.
@@ -79,6 +93,7 @@ struct LedgerRecords {
     // By fund code; only funds the summary lists.
     QHash<QString, SummaryFigures> summary;
     QList<SaleEntry> sales;
+    QList<RecordedPayout> recordedPayouts;
     QList<PlanEntry> plans;
     // The stored history of every held fund with its payouts and splits; a fund without one is missing.
     QHash<QString, NetValueHistory> histories;

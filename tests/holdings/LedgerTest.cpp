@@ -430,6 +430,142 @@ private slots:
         QVERIFY(!row.shares);
         QCOMPARE(row.note, QStringLiteral("没有净值历史（连接被拒绝），定投的购买算不出来"));
     }
+
+    // A platform's confirmed shares are the truth: kept whatever the unit value says; the history still
+    // moves the purchase to its trading day.
+    void confirmedSharesAreKept_data()
+    {
+        QTest::addColumn<bool>("withHistory");
+        QTest::addColumn<QVariant>("recordedValue");
+        QTest::addColumn<QDate>("boughtOn");
+        QTest::addColumn<double>("buyValue");
+        QTest::addColumn<double>("marketValue");
+        // 1000 yuan at 1.5 % would buy 1000 × 0.985 / 1.10 = 895.45 shares; the platform confirmed 880.
+        QTest::newRow("history, no recorded value") << true << QVariant() << QDate(2024, 3, 4) << 1.10 << 880 * 1.05;
+        QTest::newRow("history and the confirmed value")
+            << true << QVariant(1.12) << QDate(2024, 3, 4) << 1.12 << 880 * 1.05;
+        // Without a history the record's own figures are all there is: valued at the summary's 1.20.
+        QTest::newRow("no history") << false << QVariant(1.12) << QDate(2024, 3, 2) << 1.12 << 880 * 1.20;
+        QTest::newRow("no history, no value") << false << QVariant() << QDate(2024, 3, 2) << 985.0 / 880 << 880 * 1.20;
+    }
+    void confirmedSharesAreKept()
+    {
+        QFETCH(bool, withHistory);
+        QFETCH(QVariant, recordedValue);
+        QFETCH(QDate, boughtOn);
+        QFETCH(double, buyValue);
+        QFETCH(double, marketValue);
+        LedgerRecords records;
+        if (withHistory)
+            records.histories.insert(
+                Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 4), 1.10), day(QDate(2024, 3, 6), 1.05)});
+        records.summary.insert(Fund, {1.20, std::nullopt, std::nullopt, false});
+        records.dataDate = QDate(2024, 3, 5);
+        records.purchases = {purchase(1, QDate(2024, 3, 2), 1000, 1.5)}; // a Saturday
+        if (recordedValue.isValid())
+            records.purchases.first().recordedValue = recordedValue.toDouble();
+        records.purchases.first().recordedShares = 880;
+        const Holding& lot = onlyLot(valueHoldings(records, QDate(2024, 3, 8)));
+        QVERIFY(near(*lot.shares, 880));
+        QVERIFY(near(*lot.boughtShares, 880));
+        QCOMPARE(lot.purchaseDate, boughtOn);
+        QVERIFY(near(*lot.buyValue, buyValue));
+        QVERIFY(near(*lot.marketValue, marketValue));
+        QVERIFY(near(*lot.profit, marketValue - 1000));
+        QVERIFY(lot.note.isEmpty());
+    }
+
+    // A payout a statement recorded counts unless the history pays out the same day; it is taken in cash,
+    // as the confirmed new shares, or at the day's unit value when the fund reinvests, and refused when
+    // nothing is held that day.
+    void recordedPayoutsCountOnce_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QVariant>("confirmedShares");
+        QTest::addColumn<bool>("reinvests");
+        QTest::addColumn<double>("shares");
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<int>("payouts"); // events of payouts booked
+        QTest::addColumn<QString>("problem");
+        // The history pays 0.10 a share on 5 March: 100 yuan on 1000 shares.
+        QTest::newRow("cash the history lacks")
+            << QDate(2024, 3, 4) << 50.0 << QVariant() << false << 1000.0 << 150.0 << 2 << QString();
+        QTest::newRow("the history's own payout")
+            << QDate(2024, 3, 5) << 100.0 << QVariant() << false << 1000.0 << 100.0 << 1 << QString();
+        // 50 new shares confirmed, then the history's 0.10 on 1050 shares in cash.
+        QTest::newRow("confirmed new shares")
+            << QDate(2024, 3, 4) << 55.0 << QVariant(50.0) << false << 1050.0 << 105.0 << 2 << QString();
+        // 55 yuan at 1.10 buy 50 shares; the history's 105 yuan at 1.00 buy 105 more.
+        QTest::newRow("reinvested at the day's value")
+            << QDate(2024, 3, 4) << 55.0 << QVariant() << true << 1155.0 << 0.0 << 2 << QString();
+        QTest::newRow("nothing held yet") << QDate(2024, 2, 28) << 50.0 << QVariant() << false << 1000.0 << 100.0 << 1
+                                          << QStringLiteral("分红日没有持有这只基金");
+    }
+    void recordedPayoutsCountOnce()
+    {
+        QFETCH(QDate, date);
+        QFETCH(double, amount);
+        QFETCH(QVariant, confirmedShares);
+        QFETCH(bool, reinvests);
+        QFETCH(double, shares);
+        QFETCH(double, cash);
+        QFETCH(int, payouts);
+        QFETCH(QString, problem);
+        LedgerRecords records = onePayout();
+        if (reinvests)
+            records.reinvested.insert(Fund);
+        RecordedPayout payout{7, Fund, date, amount, std::nullopt};
+        if (confirmedShares.isValid())
+            payout.shares = confirmedShares.toDouble();
+        records.recordedPayouts = {payout};
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 6));
+        const Holding& lot = onlyLot(view);
+        QVERIFY(near(*lot.shares, shares));
+        QVERIFY(near(lot.cashReceived, cash));
+        QVERIFY(near(*lot.profit, shares * 1.05 + cash - 1000));
+        int booked = 0;
+        QString refusal;
+        for (const LedgerEvent& event : view.events) {
+            if (event.problem.isEmpty())
+                ++booked;
+            else if (event.payoutId == 7)
+                refusal = event.problem;
+        }
+        QCOMPARE(booked, payouts);
+        QCOMPARE(refusal, problem);
+    }
+
+    // Confirmed shares carry two decimals while the ledger works them out exactly: a sale within half a
+    // hundredth of the shares held sells them all, one beyond it is refused.
+    void aSaleOfTheRoundedSharesSellsThemAll_data()
+    {
+        QTest::addColumn<double>("sold");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("refusal");
+        const double held = 1000 / 1.10; // 909.0909…
+        QTest::newRow("rounded down") << 909.09 << 0.0 << QString();
+        QTest::newRow("rounded up") << 909.095 << 0.0 << QString();
+        QTest::newRow("a hundredth short") << 909.08 << held - 909.08 << QString();
+        QTest::newRow("a hundredth over")
+            << 909.10 << held << QStringLiteral("卖出 909.10 份，多于当日持有的 909.09 份");
+    }
+    void aSaleOfTheRoundedSharesSellsThemAll()
+    {
+        QFETCH(double, sold);
+        QFETCH(double, left);
+        QFETCH(QString, refusal);
+        LedgerRecords records = onePayout();
+        records.purchases.first().date = QDate(2024, 3, 4);
+        records.sales = {{1, Fund, QDate(2024, 3, 6), sold, 0}};
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 6));
+        QVERIFY(near(*onlyLot(view).shares, left));
+        const LedgerEvent& sale = view.events.first();
+        QCOMPARE(sale.kind, LedgerEvent::Kind::Sale);
+        QCOMPARE(sale.problem, refusal);
+        if (refusal.isEmpty())
+            QVERIFY(near(*sale.amount, (1000 / 1.10 - left) * 1.05));
+    }
 };
 
 QTEST_GUILESS_MAIN(LedgerTest)
