@@ -1,53 +1,97 @@
 #include "StatementReading.h"
 
+#include "StatementTable.h"
+#include "StatementText.h"
+#include "XlsxSheet.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
-const QList<QPair<ImportField, QStringList>>& headerNames()
+constexpr qint64 LargestStatement = qint64(100) * 1024 * 1024;
+
+QString tooLargeRefusal(qint64 size)
 {
-    static const QList<QPair<ImportField, QStringList>> names{
-        {ImportField::Date, {"交易日期", "确认日期", "成交日期", "交收日期", "发生日期", "日期"}},
-        {ImportField::Code, {"基金代码", "代码", "证券代码"}},
-        {ImportField::Name, {"基金名称", "基金简称", "名称", "证券名称"}},
-        {ImportField::Kind, {"交易类型", "业务类型", "类型", "业务名称", "操作", "买卖标志"}},
-        {ImportField::Amount, {"确认金额", "金额", "申购金额", "成交金额"}},
-        {ImportField::Shares, {"确认份额", "份额", "成交数量"}},
-        {ImportField::UnitValue, {"确认净值", "成交净值", "净值", "成交价格"}},
-        {ImportField::Fee, {"手续费", "佣金"}},
-        {ImportField::FeeRate, {"费率"}},
-        {ImportField::Status, {"确认状态", "交易状态"}},
-    };
-    return names;
+    return QStringLiteral("文件有 %1 MB，超过了 100 MB 的上限，不能导入。请只导出需要的时间段。")
+        .arg(QString::number(double(size) / (1024 * 1024), 'f', 1));
+}
+
+bool isBinaryWorkbook(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
+
+bool isBlankText(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSpace() || ch == QChar(0xFEFF); });
+}
+
+// The delimiter under which a row of the text's start names the most fields as a header; when none does,
+// the one that cuts the most rows into cells.
+QChar chosenDelimiter(const QString& text)
+{
+    const QString sample = textSample(text);
+    QChar best = statementDelimiters().first();
+    std::pair<int, qsizetype> bestScore{-1, -1};
+    for (QChar delimiter : statementDelimiters()) {
+        const SheetRows rows = delimitedRows(sample, delimiter);
+        int headerFields = 0;
+        qsizetype cutRows = 0;
+        for (const SheetRow& row : rows) {
+            headerFields = std::max(headerFields, headerFieldCount(row.cells));
+            cutRows += row.cells.size() > 1 ? 1 : 0;
+        }
+        const std::pair<int, qsizetype> score{headerFields, cutRows};
+        if (score > bestScore) {
+            bestScore = score;
+            best = delimiter;
+        }
+    }
+    return best;
+}
+
+StatementResult readText(const QString& text, const ReadChoices& choices)
+{
+    return readStatementRows(delimitedRows(text, chosenDelimiter(text)), choices);
 }
 
 } // namespace
 
 StatementResult readStatementFile(const QString& path, const ReadChoices& choices)
 {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {std::nullopt, QStringLiteral("找不到文件 %1。").arg(path)};
+    if (info.size() > LargestStatement)
+        return {std::nullopt, tooLargeRefusal(info.size())};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("无法打开文件 %1。").arg(path)};
+        return {std::nullopt, QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString())};
     return readStatement(file.readAll(), choices);
 }
 
 StatementResult readStatement(const QByteArray& content, const ReadChoices& choices)
 {
-    Q_UNUSED(choices);
-    if (content.isEmpty())
-        return {std::nullopt, QStringLiteral("文件是空的。")};
-    StatementReading reading;
-    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QStringList cells = line.trimmed().split(QLatin1Char(','));
-        if (reading.header.isEmpty()) {
-            reading.header = cells;
-            for (int column = 0; column < cells.size(); ++column)
-                if (auto field = fieldNamed(cells[column]))
-                    reading.columns.insert(*field, column);
-        }
+    if (content.size() > LargestStatement)
+        return {std::nullopt, tooLargeRefusal(content.size())};
+    if (isBinaryWorkbook(content))
+        return {std::nullopt, QStringLiteral("这是旧版 Excel 工作簿（.xls），无法直接读取。"
+                                             "请在 Excel 或 WPS 里把它另存为 .xlsx 或 CSV 文件后再导入。")};
+    if (isZipContainer(content)) {
+        const XlsxRows sheet = firstWorksheetRows(content);
+        if (!sheet.rows)
+            return {std::nullopt, sheet.error};
+        if (sheet.rows->isEmpty())
+            return {std::nullopt, QStringLiteral("工作簿的第一张工作表是空的。")};
+        return readStatementRows(*sheet.rows, choices);
     }
-    return {reading, {}};
+    const auto text = decodedStatementText(content);
+    if (!text)
+        return {std::nullopt, QStringLiteral("文件既不是 CSV 文本，也不是 .xlsx 工作簿，无法读取。")};
+    if (isBlankText(*text))
+        return {std::nullopt, QStringLiteral("文件是空的。")};
+    return readText(*text, choices);
 }
 
 QString fieldName(ImportField field)
@@ -79,15 +123,25 @@ QString fieldName(ImportField field)
 
 std::optional<ImportField> fieldNamed(const QString& name)
 {
-    for (const auto& [field, names] : headerNames())
-        if (fieldName(field) == name)
+    for (ImportField field : importFields())
+        if (fieldName(field) == name.trimmed())
             return field;
     return std::nullopt;
 }
 
+QList<ImportField> importFields()
+{
+    return {ImportField::Date,   ImportField::Code,      ImportField::Name, ImportField::Kind,    ImportField::Amount,
+            ImportField::Shares, ImportField::UnitValue, ImportField::Fee,  ImportField::FeeRate, ImportField::Status};
+}
+
 QStringList ownExportHeader()
 {
-    return {"交易日期", "基金代码", "基金名称", "交易类型", "确认金额", "确认份额", "确认净值", "手续费", "费率"};
+    QStringList header;
+    for (ImportField field : importFields())
+        if (field != ImportField::Status)
+            header.append(headerNamesOf(field).first());
+    return header;
 }
 
 QString ownExportKindText(RecordKind kind)

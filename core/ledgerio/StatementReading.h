@@ -40,7 +40,8 @@ enum class ImportField { Date, Code, Name, Kind, Amount, Shares, UnitValue, Fee,
 
 // What the user may correct in the preview (or on the command line) before reading again.
 struct ReadChoices {
-    QHash<ImportField, int> columns;                     // field -> 0-based column, over what the header says
+    // field -> 0-based column, over what the header says; a negative column: the file has no such column
+    QHash<ImportField, int> columns;
     QHash<QString, std::optional<RecordKind>> kindWords; // a kind text -> record kind, nullopt: skip the row
 };
 
@@ -70,6 +71,8 @@ StatementResult readStatement(const QByteArray& content, const ReadChoices& choi
 // 日期 代码 名称 类型 金额 份额 净值 手续费 费率 状态.
 QString fieldName(ImportField field);
 std::optional<ImportField> fieldNamed(const QString& name);
+// Every field, in the order the preview and the own export list them.
+QList<ImportField> importFields();
 
 // The header the ledger's own export writes, in the column names the reader knows.
 QStringList ownExportHeader();

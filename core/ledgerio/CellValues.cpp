@@ -1,0 +1,113 @@
+#include "CellValues.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// Full-width digits, letters and signs (as typed with a Chinese input method) as their ASCII forms.
+QString halfWidth(const QString& text)
+{
+    QString result = text;
+    for (QChar& ch : result) {
+        const char16_t code = ch.unicode();
+        if (code >= 0xFF01 && code <= 0xFF5E)
+            ch = QChar(char16_t(code - 0xFEE0));
+        else if (code == 0x3000)
+            ch = QLatin1Char(' ');
+    }
+    return result;
+}
+
+bool isBlank(QChar ch)
+{
+    return ch.isSpace() || ch == QChar(0x3000) || ch == QChar(0xFEFF);
+}
+
+QString trimmedOfBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+std::optional<QDate> dayNumberDate(const QString& text)
+{
+    // Five digits cover 1927 to 2173; a shorter number in a date column is no day of a statement.
+    static const QRegularExpression dayNumber(QStringLiteral("^(\\d{5})(\\.\\d+)?$"));
+    const auto match = dayNumber.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    // Spreadsheets count days from 1899-12-30 (their day 60 is a 29 February 1900 that never was).
+    return QDate(1899, 12, 30).addDays(match.captured(1).toLongLong());
+}
+
+} // namespace
+
+QString cellText(const QString& raw)
+{
+    QString text = trimmedOfBlanks(raw);
+    if (text.size() >= 3 && text.startsWith(QLatin1String("=\"")) && text.endsWith(QLatin1Char('"')))
+        text = trimmedOfBlanks(text.mid(2, text.size() - 3));
+    if (text.startsWith(QLatin1Char('\'')))
+        text = trimmedOfBlanks(text.mid(1));
+    return text;
+}
+
+std::optional<QDate> cellDate(const QString& text)
+{
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/"
+                       ".月]\\s*(\\d{1,2})\\s*日?(?:[\\sT]+\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+    static const QRegularExpression compact(
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:\\s+\\d{1,2}:?\\d{2}(?::?\\d{2})?)?$"));
+    const QString written = halfWidth(cellText(text)).trimmed();
+    for (const QRegularExpression* pattern : {&separated, &compact}) {
+        const auto match = pattern->match(written);
+        if (!match.hasMatch())
+            continue;
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
+    return dayNumberDate(written);
+}
+
+std::optional<double> cellNumber(const QString& text)
+{
+    QString written = halfWidth(cellText(text));
+    written.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).remove(QChar(0xFFE5)).remove(QChar(0x00A5));
+    for (const QString& unit : {QStringLiteral("元"), QStringLiteral("份"), QStringLiteral("股"), QStringLiteral("%")})
+        if (written.endsWith(unit))
+            written.chop(unit.size());
+    bool negative = false;
+    if (written.size() > 2 && written.startsWith(QLatin1Char('(')) && written.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        written = written.mid(1, written.size() - 2);
+    }
+    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
+    if (!number.match(written).hasMatch())
+        return std::nullopt;
+    const double value = written.toDouble();
+    return negative ? -value : value;
+}
+
+std::optional<QString> cellCode(const QString& text)
+{
+    QString written = halfWidth(cellText(text)).remove(QLatin1Char(' ')).toUpper();
+    static const QRegularExpression marked(QStringLiteral("^(?:SH|SZ)?(\\d{1,6})(?:\\.0+)?(?:\\.(?:OF|SH|SZ|SS))?$"));
+    const auto match = marked.match(written);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).rightJustified(6, QLatin1Char('0'));
+}
+
+double roundedTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
