@@ -2,9 +2,13 @@
 
 #include "Database.h"
 #include "FundHistoryLoader.h"
+#include "FundHistoryStore.h"
 #include "HistoryRefresh.h"
 #include "HoldingsTable.h"
 #include "LedgerReader.h"
+#include "PathBenchmark.h"
+#include "PortfolioPath.h"
+#include "ProgramDatabase.h"
 #include "TableText.h"
 
 #include <QEventLoop>
@@ -63,28 +67,57 @@ bool writeRows(const QString& path, const QList<QStringList>& rows, QTextStream&
 QString usage()
 {
     return QStringLiteral("用法：quillmere holdings --csv 文件 [--events 文件]\n"
-                          "  --csv     持仓收益：每笔购买、小计和合计，列和“持仓收益”窗口导出的相同\n"
-                          "  --events  交易记录：卖出、分红和拆分\n");
+                          "      quillmere holdings --history --csv 文件 [--benchmark 代码] [--from 日期] [--to 日期]\n"
+                          "  --csv        持仓收益：每笔购买、小计和合计，列和“持仓收益”窗口导出的相同\n"
+                          "  --events     交易记录：卖出、分红和拆分\n"
+                          "  --history    持仓走势：从第一笔购买起每个交易日的市值、投入、分红、收益和时间加权收益\n"
+                          "  --benchmark  基准基金的代码，记住供下次使用；不给时用上次的\n"
+                          "  --from --to  只写这两天之间的日子（yyyy-MM-dd），收益仍从第一笔购买起算\n");
 }
 
 Parsed parse(const QStringList& arguments)
 {
     Options options;
-    for (qsizetype i = 0; i < arguments.size(); i += 2) {
+    QString from;
+    QString to;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments.at(i);
-        QString* value = name == QLatin1String("--csv")      ? &options.csvPath
-                         : name == QLatin1String("--events") ? &options.eventsPath
-                                                             : nullptr;
+        if (name == QLatin1String("--history")) {
+            if (options.history)
+                return refuse(QStringLiteral("参数 %1 给了两次").arg(name));
+            options.history = true;
+            continue;
+        }
+        QString* value = name == QLatin1String("--csv")         ? &options.csvPath
+                         : name == QLatin1String("--events")    ? &options.eventsPath
+                         : name == QLatin1String("--benchmark") ? &options.benchmark
+                         : name == QLatin1String("--from")      ? &from
+                         : name == QLatin1String("--to")        ? &to
+                                                                : nullptr;
         if (!value)
             return refuse(QStringLiteral("不认识的参数 %1").arg(name));
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
-            return refuse(QStringLiteral("参数 %1 缺少文件名").arg(name));
+            return refuse(QStringLiteral("参数 %1 缺少值").arg(name));
         if (!value->isEmpty())
             return refuse(QStringLiteral("参数 %1 给了两次").arg(name));
-        *value = arguments.at(i + 1);
+        *value = arguments.at(++i);
     }
     if (options.csvPath.isEmpty())
-        return refuse(QStringLiteral("要用 --csv 给出写入持仓收益的文件"));
+        return refuse(options.history ? QStringLiteral("要用 --csv 给出写入持仓走势的文件")
+                                      : QStringLiteral("要用 --csv 给出写入持仓收益的文件"));
+    if (options.history && !options.eventsPath.isEmpty())
+        return refuse(QStringLiteral("--events 不能和 --history 一起用"));
+    if (!options.history && (!options.benchmark.isEmpty() || !from.isEmpty() || !to.isEmpty()))
+        return refuse(QStringLiteral("--benchmark、--from 和 --to 只和 --history 一起用"));
+    if (!options.benchmark.isEmpty() && !FundHistoryLoader::isFundCode(options.benchmark))
+        return refuse(QStringLiteral("“%1”不是基金代码").arg(options.benchmark));
+    for (const auto& [text, date] : {std::pair{&from, &options.from}, std::pair{&to, &options.to}}) {
+        *date = QDate::fromString(*text, Qt::ISODate);
+        if (!text->isEmpty() && !date->isValid())
+            return refuse(QStringLiteral("“%1”不是日期（yyyy-MM-dd）").arg(*text));
+    }
+    if (options.from.isValid() && options.to.isValid() && options.from > options.to)
+        return refuse(QStringLiteral("--from 的日期晚于 --to 的日期"));
     return Parsed{options, QString()};
 }
 
@@ -100,17 +133,28 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& err
 
     Database db;
     QString error;
-    if (!FundHistoryLoader::openDatabase(db, settings, &error)) {
+    if (!openProgramDatabase(db, settings, &error)) {
         err << error << '\n';
         return Failed;
     }
     auto records = readLedger(db, err);
     if (!records)
         return Failed;
-    const auto stale = HistoryRefresh::staleFunds(db, *records, today, &error);
+    auto stale = HistoryRefresh::staleFunds(db, *records, today, &error);
     if (!stale) {
         err << error << '\n';
         return Failed;
+    }
+    const QString benchmark = options.benchmark.isEmpty() ? rememberedBenchmark(settings) : options.benchmark;
+    FundHistoryStore store(db);
+    if (options.history && !benchmark.isEmpty() && !stale->contains(benchmark)) {
+        const auto needed = store.needsFetch(benchmark);
+        if (!needed) {
+            err << store.errorString() << '\n';
+            return Failed;
+        }
+        if (*needed)
+            stale->append(benchmark);
     }
     QHash<QString, QString> problems;
     if (!stale->isEmpty()) {
@@ -118,6 +162,19 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& err
         records = readLedger(db, err);
         if (!records)
             return Failed;
+    }
+    NetValueHistory benchmarkHistory;
+    if (options.history && !benchmark.isEmpty()) {
+        const auto stored = store.load(benchmark);
+        if (!stored) {
+            err << store.errorString() << '\n';
+            return Failed;
+        }
+        if (stored->isEmpty()) {
+            err << QStringLiteral("基准 %1 没有净值历史：%2").arg(benchmark, problems.value(benchmark)) << '\n';
+            return Failed;
+        }
+        benchmarkHistory = *stored;
     }
     db.close();
     if (!problems.isEmpty()) {
@@ -129,6 +186,17 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& err
     }
     records->historyProblems = problems;
 
+    if (options.history) {
+        if (!options.benchmark.isEmpty() && !rememberBenchmark(settings, options.benchmark))
+            err << QStringLiteral("没能记住基准 %1").arg(options.benchmark) << '\n';
+        const PortfolioPath path =
+            portfolioPath(*records, today, benchmarkHistory.isEmpty() ? nullptr : &benchmarkHistory);
+        if (!path.leftOut.isEmpty())
+            err << QStringLiteral("这些基金没有净值历史，不在持仓走势里：%1")
+                       .arg(path.leftOut.join(QStringLiteral("、")))
+                << '\n';
+        return writeRows(options.csvPath, portfolioPathRows(path, options.from, options.to), err) ? Done : Failed;
+    }
     const HoldingsView view = valueHoldings(*records, today);
     if (!writeRows(options.csvPath, holdingsShownRows(view), err))
         return Failed;

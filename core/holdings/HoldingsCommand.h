@@ -2,6 +2,7 @@
 
 #include "Settings.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ class QTextStream;
 // `quillmere holdings`: the holdings view without a window, for scripts that read the same figures as
 // "持仓收益". It fetches the histories the window would fetch (HistoryRefresh), values the ledger and
 // writes the view and the transaction list as the window exports them (holdingsShownRows,
-// ledgerEventsShownRows, csvBytes).
+// ledgerEventsShownRows, csvBytes), or with --history the path of "持仓走势" (portfolioPath).
 namespace HoldingsCommand {
 
 enum ExitCode { Done = 0, Failed = 1, BadArguments = 2 };
@@ -20,6 +21,12 @@ enum ExitCode { Done = 0, Failed = 1, BadArguments = 2 };
 struct Options {
     QString csvPath;
     QString eventsPath; // empty: no transaction list
+    // --history: the portfolio's path (portfolioPathRows) instead of the holdings view, against the benchmark
+    // named (remembered for the next run) or the one remembered, over the days from `from` to `to`.
+    bool history = false;
+    QString benchmark;
+    QDate from; // invalid: no bound
+    QDate to;
 };
 
 // The options, or the reason the arguments are refused.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Holdings.h"
 #include "Rule4433.h"
+#include "ValueText.h"
 #include "Xirr.h"
 
 #include <QMap>
@@ -387,4 +388,19 @@ std::optional<QHash<QString, QString>> readFundCategories(Database& db, const QS
             categories.insert(code, Rule4433::categoryName(*category));
     }
     return categories;
+}
+
+QList<QStringList> portfolioPathRows(const PortfolioPath& path, const QDate& from, const QDate& to)
+{
+    QList<QStringList> rows{{QStringLiteral("日期"), QStringLiteral("市值"), QStringLiteral("投入本金"),
+                             QStringLiteral("现金分红"), QStringLiteral("累计收益"), QStringLiteral("时间加权收益(%)"),
+                             QStringLiteral("基准收益(%)")}};
+    for (const PathPoint& point : path.points) {
+        if ((from.isValid() && point.date < from) || (to.isValid() && point.date > to))
+            continue;
+        rows.append({point.date.toString(Qt::ISODate), twoDecimals(point.marketValue), twoDecimals(point.netInvested),
+                     twoDecimals(point.cashReceived), twoDecimals(point.profit), twoDecimals((point.growth - 1) * 100),
+                     point.benchmarkGrowth ? twoDecimals((*point.benchmarkGrowth - 1) * 100) : QString()});
+    }
+    return rows;
 }

@@ -108,3 +108,8 @@ class Database;
 // The category name of each of the codes the summary lists, as the 4433 screening names it; nullopt and
 // *error when a query failed.
 std::optional<QHash<QString, QString>> readFundCategories(Database& db, const QStringList& codes, QString* error);
+
+// The path's days from `from` to `to` (either invalid: no bound) as the rows `quillmere holdings --history`
+// writes, the header first: money with two decimals, the growths as returns in percent since the first
+// purchase (the benchmark's since the path's first day it has a value for), empty without a benchmark.
+QList<QStringList> portfolioPathRows(const PortfolioPath& path, const QDate& from, const QDate& to);
