@@ -49,6 +49,11 @@ QHash<QString, FundPath> fundPaths(const LedgerRecords& records, const HoldingsV
         fund.history = &*history;
         fund.changes.append({holding.purchaseDate, ShareChange::Purchase, *holding.boughtShares, holding.amount});
     }
+    QHash<qint64, double> confirmedShares;
+    for (const RecordedPayout& payout : records.recordedPayouts) {
+        if (payout.shares)
+            confirmedShares.insert(payout.id, *payout.shares);
+    }
     for (const LedgerEvent& event : view.events) {
         const auto fund = funds.find(event.code);
         if (fund == funds.end() || !event.problem.isEmpty())
@@ -60,9 +65,15 @@ QHash<QString, FundPath> fundPaths(const LedgerRecords& records, const HoldingsV
         case LedgerEvent::Kind::CashPayout:
             fund->changes.append({event.date, ShareChange::Payout, 0, *event.amount});
             break;
-        case LedgerEvent::Kind::ReinvestedPayout:
-            fund->changes.append({event.date, ShareChange::Payout, *event.amount / *event.unitValue, 0});
+        case LedgerEvent::Kind::ReinvestedPayout: {
+            // A statement's confirmed shares stand; the others were bought at the day's unit value.
+            const auto confirmed = confirmedShares.constFind(event.payoutId);
+            if (confirmed != confirmedShares.cend())
+                fund->changes.append({event.date, ShareChange::Payout, *confirmed, 0});
+            else if (event.unitValue)
+                fund->changes.append({event.date, ShareChange::Payout, *event.amount / *event.unitValue, 0});
             break;
+        }
         case LedgerEvent::Kind::Split:
             fund->changes.append({event.date, ShareChange::Split, *event.perShare, 0});
             break;

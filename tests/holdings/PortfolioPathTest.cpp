@@ -145,6 +145,36 @@ private slots:
         QVERIFY2(near(*point->benchmarkGrowth, benchmark), qPrintable(QString::number(*point->benchmarkGrowth)));
     }
 
+    void recordedPayoutTheHistoryLacks_data()
+    {
+        QTest::addColumn<std::optional<double>>("confirmedShares");
+        QTest::addColumn<double>("marketValue");
+        QTest::addColumn<double>("cashReceived");
+        QTest::addColumn<double>("dayFactor");
+        // A statement's payout of 100 on Friday the 8th, which the history does not note. In cash: 1490
+        // shares at 1.05 = 1564.5, cash 199 + 100, factor (1564.5 + 100) / 1490.
+        QTest::newRow("in cash") << std::optional<double>() << 1564.5 << 299.0 << 1664.5 / 1490;
+        // Reinvested as 90 confirmed shares: 1580 at 1.05 = 1659, no cash, factor 1659 / 1490.
+        QTest::newRow("confirmed shares") << std::optional<double>(90) << 1659.0 << 199.0 << 1659.0 / 1490;
+    }
+
+    void recordedPayoutTheHistoryLacks()
+    {
+        QFETCH(std::optional<double>, confirmedShares);
+        QFETCH(double, marketValue);
+        QFETCH(double, cashReceived);
+        QFETCH(double, dayFactor);
+        LedgerRecords records = PortfolioPathCase::records();
+        records.recordedPayouts = {{7, PortfolioPathCase::Code, QDate(2024, 3, 8), 100, confirmedShares}};
+        const PortfolioPath path = portfolioPath(records, PortfolioPathCase::Today, nullptr);
+        QCOMPARE(path.points.size(), 6);
+        const PathPoint& friday = path.points.at(4);
+        QCOMPARE(friday.date, QDate(2024, 3, 8));
+        QVERIFY2(near(friday.marketValue, marketValue), qPrintable(QString::number(friday.marketValue, 'f', 6)));
+        QVERIFY(near(friday.cashReceived, cashReceived));
+        QVERIFY(near(friday.growth / path.points.at(3).growth, dayFactor));
+    }
+
     void fundWithoutHistoryIsLeftOut()
     {
         LedgerRecords records = PortfolioPathCase::records();
