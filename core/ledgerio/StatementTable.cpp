@@ -177,7 +177,7 @@ private:
     bool fillNumbers(const SheetRow& row, ImportedRecord& record);
     QString refusalOfIncomplete(const ImportedRecord& record) const;
     QString valueIn(const SheetRow& row, ImportField field) const;
-    NumberCell numberIn(const SheetRow& row, int column, const QString& name, int decimals) const;
+    NumberCell numberIn(const SheetRow& row, int column, ImportField field, int decimals) const;
     bool looksLikeData(const SheetRow& row) const;
     void skip(const QString& why) { ++m_reading.skipped[why]; }
     void refuse(const SheetRow& row, const QString& reason) { m_reading.refused.append({row.line, reason}); }
@@ -353,8 +353,12 @@ std::optional<RecordKind> TableReader::kindOfRow(const SheetRow& row)
     return std::nullopt;
 }
 
-NumberCell TableReader::numberIn(const SheetRow& row, int column, const QString& name, int decimals) const
+NumberCell TableReader::numberIn(const SheetRow& row, int column, ImportField field, int decimals) const
 {
+    // A wrong number is named as the file names its column.
+    const QString name = column >= 0 && column < m_reading.header.size() && !m_reading.header[column].isEmpty()
+                             ? m_reading.header[column]
+                             : fieldName(field);
     const QString text = column >= 0 && column < row.cells.size() ? cellText(row.cells[column]) : QString();
     static const QRegularExpression dashes(QStringLiteral("^[-—－]*$"));
     if (dashes.match(text).hasMatch())
@@ -370,13 +374,13 @@ NumberCell TableReader::numberIn(const SheetRow& row, int column, const QString&
 bool TableReader::fillNumbers(const SheetRow& row, ImportedRecord& record)
 {
     const auto column = [this](ImportField field) { return m_reading.columns.value(field, -1); };
-    const NumberCell amount = numberIn(row, column(ImportField::Amount), fieldName(ImportField::Amount), 2);
-    const NumberCell shares = numberIn(row, column(ImportField::Shares), fieldName(ImportField::Shares), 2);
-    const NumberCell unitValue = numberIn(row, column(ImportField::UnitValue), fieldName(ImportField::UnitValue), 4);
-    const NumberCell feeRate = numberIn(row, column(ImportField::FeeRate), fieldName(ImportField::FeeRate), 4);
-    QList<NumberCell> fees{numberIn(row, column(ImportField::Fee), fieldName(ImportField::Fee), 2)};
+    const NumberCell amount = numberIn(row, column(ImportField::Amount), ImportField::Amount, 2);
+    const NumberCell shares = numberIn(row, column(ImportField::Shares), ImportField::Shares, 2);
+    const NumberCell unitValue = numberIn(row, column(ImportField::UnitValue), ImportField::UnitValue, 4);
+    const NumberCell feeRate = numberIn(row, column(ImportField::FeeRate), ImportField::FeeRate, 4);
+    QList<NumberCell> fees{numberIn(row, column(ImportField::Fee), ImportField::Fee, 2)};
     for (int other : std::as_const(m_otherFees))
-        fees.append(numberIn(row, other, fieldName(ImportField::Fee), 2));
+        fees.append(numberIn(row, other, ImportField::Fee, 2));
     QList<NumberCell> all{amount, shares, unitValue, feeRate};
     all.append(fees);
     for (const NumberCell& number : all) {
@@ -385,9 +389,11 @@ bool TableReader::fillNumbers(const SheetRow& row, ImportedRecord& record)
             return false;
         }
     }
+    // Exports write 0 where a row has no shares or unit value (a payout, a cash line); no trade has either.
+    const auto unlessZero = [](std::optional<double> value) { return value == 0.0 ? std::nullopt : value; };
     record.amount = amount.value;
-    record.shares = shares.value;
-    record.unitValue = unitValue.value;
+    record.shares = unlessZero(shares.value);
+    record.unitValue = unlessZero(unitValue.value);
     record.feeRate = feeRate.value;
     for (const NumberCell& fee : fees)
         if (fee.value)
