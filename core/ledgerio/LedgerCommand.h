@@ -40,7 +40,6 @@ QString usage();
 // Runs the command with the arguments after "ledger": the preview (and what was stored) on out, problems on
 // err. Returns Done, RowsRefused when rows were refused (stored only with --skip-bad), BadArguments for bad
 // arguments or a file that cannot be read, Failed when the database or the written file failed.
-int run(const QStringList& arguments, const Settings& settings, const QDate& today, QTextStream& out,
-        QTextStream& err);
+int run(const QStringList& arguments, const Settings& settings, const QDate& today, QTextStream& out, QTextStream& err);
 
 } // namespace LedgerCommand

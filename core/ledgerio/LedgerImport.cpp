@@ -65,15 +65,16 @@ LedgerIndex indexLedger(const LedgerRecords& records, const HoldingsView& view)
     LedgerIndex index;
     for (const PurchaseEntry& purchase : records.purchases)
         index[keyOf(purchase.date, purchase.code, RecordKind::Purchase)].append(
-            {purchase.amount, purchase.recordedShares});
+            LedgerFigures{purchase.amount, purchase.recordedShares});
     for (const Holding& holding : view.purchases) {
         if (holding.isPlanPurchase() && holding.planDay.isValid())
-            index[keyOf(holding.purchaseDate, holding.code, RecordKind::Purchase)].append({holding.amount, {}});
+            index[keyOf(holding.purchaseDate, holding.code, RecordKind::Purchase)].append(
+                LedgerFigures{holding.amount, std::nullopt});
     }
     for (const SaleEntry& sale : records.sales)
-        index[keyOf(sale.date, sale.code, RecordKind::Sale)].append({std::nullopt, sale.shares});
+        index[keyOf(sale.date, sale.code, RecordKind::Sale)].append(LedgerFigures{std::nullopt, sale.shares});
     for (const RecordedPayout& payout : records.recordedPayouts)
-        index[keyOf(payout.date, payout.code, RecordKind::Payout)].append({payout.amount, payout.shares});
+        index[keyOf(payout.date, payout.code, RecordKind::Payout)].append(LedgerFigures{payout.amount, payout.shares});
     return index;
 }
 
