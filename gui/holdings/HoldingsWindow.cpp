@@ -59,6 +59,8 @@ void HoldingsWindow::setUpGrids()
         for (const QString& column : HoldingsFourDecimalColumns)
             grid->resultModel()->setColumnDecimals(column, 4);
     }
+    for (const HoldingsColumn column : HoldingsRarelyReadColumns)
+        m_hiddenColumns.insert(gridColumn(column));
     m_grid->resultModel()->setColumnAlignedRight(HoldingsDaysColumn);
     // The notes take the room the figures leave, whole in their tooltips, so that a long note does not
     // push the view sideways.
@@ -96,7 +98,7 @@ void HoldingsWindow::setUpMenus()
     connect(m_removeSale, &QAction::triggered, this, &HoldingsWindow::removeSale);
     m_events->addGridAction(m_removeSale);
     addExportAction(m_events, m_context.prompt);
-    m_menu->serve(m_events, {EventCodeColumn, EventNameColumn});
+    m_menu->serve(m_events, {gridColumn(EventColumn::Code), gridColumn(EventColumn::Name)});
     connect(m_grid, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
     connect(m_events, &ResultGrid::fundPicked, this, &HoldingsWindow::rowPicked);
 }
@@ -170,24 +172,27 @@ void HoldingsWindow::fill(const HoldingsView& view)
                             .arg(view.dataDate.isValid() ? view.dataDate.toString(QStringLiteral("yyyy-MM-dd"))
                                                          : QStringLiteral("无")));
     fillResultGrid(m_grid, holdingsTable(view));
-    m_grid->setColumnWidthTwips(2, 1800);
-    m_grid->setColumnWidthTwips(10, 1400);
-    m_grid->setColumnWidthTwips(12, 1600);
-    m_grid->setColumnWidthTwips(HoldingsPlanColumn, 0);
-    m_grid->setColumnWidthTwips(HoldingsPlanDayColumn, 0);
-    m_grid->setColumnWidth(HoldingsNoteColumn, twipsToPixels(NoteWidthTwips));
+    m_grid->setColumnWidthTwips(gridColumn(HoldingsColumn::Name), 1800);
+    m_grid->setColumnWidthTwips(gridColumn(HoldingsColumn::ProfitPercent), 1400);
+    m_grid->setColumnWidthTwips(gridColumn(HoldingsColumn::YearlyRate), 1600);
+    for (int column = gridColumn(FirstHiddenHoldingsColumn); column < m_grid->gridColumnCount(); ++column)
+        m_grid->setColumnWidthTwips(column, 0);
+    m_grid->setColumnWidth(gridColumn(HoldingsColumn::Note), twipsToPixels(NoteWidthTwips));
     for (const int column : std::as_const(m_hiddenColumns))
         m_grid->setColumnHidden(column, true);
     const int sumRows = holdingsSumRowCount(view);
     m_grid->resultModel()->setPinnedRowCount(sumRows);
     for (int row = m_grid->gridRowCount() - sumRows; row < m_grid->gridRowCount(); ++row)
         m_grid->setText(row, 0, QString());
-    colourGainsAndLosses(m_grid, QList<int>(std::begin(HoldingsGainColumns), std::end(HoldingsGainColumns)));
+    QList<int> gainColumns;
+    for (const HoldingsColumn column : HoldingsGainColumns)
+        gainColumns.append(gridColumn(column));
+    colourGainsAndLosses(m_grid, gainColumns);
     m_grid->setCurrentGridRow(0);
 
     fillResultGrid(m_events, ledgerEventsTable(view));
-    m_events->setColumnWidthTwips(EventSaleColumn, 0);
-    colourGainsAndLosses(m_events, {EventGainColumn});
+    m_events->setColumnWidthTwips(gridColumn(EventColumn::Sale), 0);
+    colourGainsAndLosses(m_events, {gridColumn(EventColumn::RealisedProfit)});
     m_events->setCurrentGridRow(0);
 }
 
@@ -223,8 +228,9 @@ void HoldingsWindow::rowPicked(const FundRef& fund)
     const auto* grid = qobject_cast<const ResultGrid*>(sender());
     const int row = grid ? grid->currentIndex().row() + 1 : 0;
     // Only a plan's real purchase can be skipped, and only a sale deleted.
-    m_skip->setVisible(grid == m_grid && row > 0 && !m_grid->text(row, HoldingsPlanDayColumn).isEmpty());
-    m_removeSale->setVisible(grid == m_events && row > 0 && !m_events->text(row, EventSaleColumn).isEmpty());
+    m_skip->setVisible(grid == m_grid && row > 0 && !m_grid->text(row, gridColumn(HoldingsColumn::PlanDay)).isEmpty());
+    m_removeSale->setVisible(grid == m_events && row > 0 &&
+                             !m_events->text(row, gridColumn(EventColumn::Sale)).isEmpty());
 }
 
 void HoldingsWindow::showColumnMenu(const QPoint& position)
@@ -232,7 +238,7 @@ void HoldingsWindow::showColumnMenu(const QPoint& position)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("liecaidan"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (int column = 1; column < HoldingsPlanColumn; ++column) {
+    for (int column = 1; column < gridColumn(FirstHiddenHoldingsColumn); ++column) {
         QAction* shown = menu->addAction(m_grid->text(0, column));
         shown->setObjectName(QStringLiteral("lie%1").arg(column));
         shown->setCheckable(true);
@@ -247,8 +253,8 @@ void HoldingsWindow::showColumn(int column, bool show)
     if (show) {
         m_hiddenColumns.remove(column);
         m_grid->setColumnHidden(column, false);
-        m_grid->setColumnWidth(column, column == HoldingsNoteColumn ? twipsToPixels(NoteWidthTwips)
-                                                                    : m_grid->contentWidth(column));
+        m_grid->setColumnWidth(column, column == gridColumn(HoldingsColumn::Note) ? twipsToPixels(NoteWidthTwips)
+                                                                                  : m_grid->contentWidth(column));
     } else {
         m_hiddenColumns.insert(column);
         m_grid->setColumnHidden(column, true);
@@ -288,11 +294,12 @@ void HoldingsWindow::setReinvested(bool reinvested)
 void HoldingsWindow::skipPlanPurchase()
 {
     const int row = m_grid->currentIndex().row() + 1;
-    const QString plan = m_grid->text(row, HoldingsPlanColumn);
-    const QDate day = QDate::fromString(m_grid->text(row, HoldingsPlanDayColumn), Qt::ISODate);
+    const QString plan = m_grid->text(row, gridColumn(HoldingsColumn::Plan));
+    const QDate day = QDate::fromString(m_grid->text(row, gridColumn(HoldingsColumn::PlanDay)), Qt::ISODate);
     if (row <= 0 || plan.isEmpty() || !day.isValid())
         return;
-    if (!m_context.prompt.question(QStringLiteral("跳过 %1 这笔定投吗？").arg(m_grid->text(row, 3))))
+    if (!m_context.prompt.question(
+            QStringLiteral("跳过 %1 这笔定投吗？").arg(m_grid->text(row, gridColumn(HoldingsColumn::PurchaseDate)))))
         return;
     auto db = m_context.openDatabase();
     if (!db)
@@ -309,7 +316,7 @@ void HoldingsWindow::skipPlanPurchase()
 void HoldingsWindow::removeSale()
 {
     const int row = m_events->currentIndex().row() + 1;
-    const QString sale = row > 0 ? m_events->text(row, EventSaleColumn) : QString();
+    const QString sale = row > 0 ? m_events->text(row, gridColumn(EventColumn::Sale)) : QString();
     if (sale.isEmpty()) {
         m_context.prompt.notice(QStringLiteral("选中的一行不是卖出记录。"));
         return;

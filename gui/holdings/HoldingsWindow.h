@@ -67,7 +67,7 @@ private:
     QAction* m_skip;
     QAction* m_removeSale;
     // The columns of the view the user does not see: at first the rarely read ones.
-    QSet<int> m_hiddenColumns{std::begin(HoldingsRarelyReadColumns), std::end(HoldingsRarelyReadColumns)};
+    QSet<int> m_hiddenColumns;
     QSet<QString> m_reinvested;
 };
 

@@ -4,6 +4,7 @@
 #include "FormNames.h"
 #include "HistoryRefresh.h"
 #include "Holdings.h"
+#include "HoldingsTable.h"
 #include "LedgerBook.h"
 #include "LedgerReader.h"
 #include "Look.h"
@@ -21,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList Frequencies{QStringLiteral("每周"), QStringLiteral("每两周"), QStringLiteral("每月")};
-const QStringList Weekdays{QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-                           QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
-                           QStringLiteral("星期日")};
 
 QDateEdit* dateBox(QWidget* parent, const char* name)
 {
@@ -58,7 +54,7 @@ PlanWindow::PlanWindow(AppContext& context, QWidget* parent)
     m_subscriptionFee->setObjectName(QStringLiteral("Text4"));
     m_redemptionFee->setObjectName(QStringLiteral("Text5"));
     m_frequency->setObjectName(QStringLiteral("Combo1"));
-    m_frequency->addItems(Frequencies);
+    m_frequency->addItems(PlanFrequencyNames);
     m_frequency->setCurrentIndex(2);
     m_day->setObjectName(QStringLiteral("Combo2"));
     m_hasEnd->setObjectName(QStringLiteral("Check1"));
@@ -120,7 +116,7 @@ void PlanWindow::fillDays()
             m_day->addItem(QStringLiteral("%1日").arg(day), day);
     } else {
         for (int day = 1; day <= 7; ++day)
-            m_day->addItem(Weekdays.at(day - 1), day);
+            m_day->addItem(WeekdayNames.at(day - 1), day);
     }
 }
 
@@ -162,26 +158,7 @@ void PlanWindow::reload()
         }
     }
     db->close();
-    const HoldingsView view = valueHoldings(*records, today);
-    QHash<qint64, int> purchases;
-    for (const Holding& lot : view.purchases) {
-        if (lot.planId && lot.shares)
-            ++purchases[*lot.planId];
-    }
-    QueryResult table;
-    table.columns = {QStringLiteral("编号"),     QStringLiteral("基金代码"), QStringLiteral("基金名称"),
-                     QStringLiteral("每期金额"), QStringLiteral("周期"),     QStringLiteral("定投日"),
-                     QStringLiteral("开始日期"), QStringLiteral("结束日期"), QStringLiteral("申购费率"),
-                     QStringLiteral("赎回费率"), QStringLiteral("已买期数")};
-    for (const PlanEntry& plan : records->plans) {
-        const bool monthly = plan.frequency == PlanFrequency::Monthly;
-        const QString day =
-            monthly ? QStringLiteral("%1日").arg(plan.day) : Weekdays.value(plan.day - 1, QString::number(plan.day));
-        table.rows.append({qlonglong(plan.id), plan.code, plan.name, plan.amount,
-                           Frequencies.value(int(plan.frequency) - 1), day, plan.start.toString(Qt::ISODate),
-                           plan.end.isValid() ? QVariant(plan.end.toString(Qt::ISODate)) : QVariant(),
-                           plan.subscriptionFee, plan.redemptionFee, qlonglong(purchases.value(plan.id))});
-    }
+    const QueryResult table = plansTable(records->plans, valueHoldings(*records, today));
     fillResultGrid(m_grid, table);
     m_grid->setCurrentGridRow(table.rows.isEmpty() ? 0 : 1);
 }
@@ -218,7 +195,7 @@ void PlanWindow::addPlan()
 qint64 PlanWindow::selectedPlan()
 {
     const int row = m_grid->currentIndex().row() + 1;
-    const qint64 plan = row > 0 ? m_grid->text(row, 1).toLongLong() : 0;
+    const qint64 plan = row > 0 ? m_grid->text(row, gridColumn(PlanColumn::Id)).toLongLong() : 0;
     if (plan <= 0)
         m_context.prompt.notice(QStringLiteral("请先在表中选中一个定投计划。"));
     return plan;

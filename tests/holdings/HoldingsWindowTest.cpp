@@ -202,9 +202,10 @@ private slots:
                  (QStringList{"持有成本", "现金分红", "已实现收益", "未实现收益", "买入净值", "计划编号", "计划日期"}));
         // A long note is cut to the room left and whole in its tooltip.
         const int missing = rowOf(grid, QStringLiteral("999999"), daysAgo(100));
-        const QModelIndex note = grid->model()->index(missing - 1, HoldingsNoteColumn);
-        QCOMPARE(note.data(Qt::ToolTipRole).toString(), grid->text(missing, HoldingsNoteColumn));
-        QVERIFY(grid->contentWidth(HoldingsNoteColumn) > grid->columnWidth(HoldingsNoteColumn));
+        const QModelIndex note = grid->model()->index(missing - 1, gridColumn(HoldingsColumn::Note));
+        QCOMPARE(note.data(Qt::ToolTipRole).toString(), grid->text(missing, gridColumn(HoldingsColumn::Note)));
+        QVERIFY(grid->contentWidth(gridColumn(HoldingsColumn::Note)) >
+                grid->columnWidth(gridColumn(HoldingsColumn::Note)));
 
         QHeaderView* header = grid->horizontalHeader();
         emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2), header->height() / 2));
@@ -258,7 +259,7 @@ private slots:
         QVERIFY(row > 0);
         QCOMPARE(grid->model()->index(row - 1, 11).data(Qt::TextAlignmentRole).toInt(),
                  int(Qt::AlignRight | Qt::AlignBottom));
-        const QString note = grid->text(row, HoldingsNoteColumn);
+        const QString note = grid->text(row, gridColumn(HoldingsColumn::Note));
         QVERIFY2(note.endsWith(noteEnd), qPrintable(note));
     }
 
