@@ -65,6 +65,7 @@ private:
     bool readPurchases(LedgerRecords& records);
     bool readSummary(LedgerRecords& records);
     bool readSales(LedgerRecords& records);
+    bool readRecordedPayouts(LedgerRecords& records);
     bool readReinvestmentChoices(LedgerRecords& records);
     bool readPlans(LedgerRecords& records);
     bool readHistories(LedgerRecords& records);
@@ -84,7 +85,8 @@ std::optional<LedgerRecords> LedgerReader::read()
 {
     LedgerRecords records;
     if (!readDataDate(records) || !readPurchases(records) || !readSummary(records) || !readSales(records) ||
-        !readReinvestmentChoices(records) || !readPlans(records) || !readHistories(records))
+        !readRecordedPayouts(records) || !readReinvestmentChoices(records) || !readPlans(records) ||
+        !readHistories(records))
         return std::nullopt;
     return records;
 }
@@ -231,6 +233,11 @@ bool LedgerReader::readSales(LedgerRecords& records)
         sale.redemptionFee = row.at(4).toDouble();
         records.sales.append(sale);
     }
+    return true;
+}
+
+bool LedgerReader::readRecordedPayouts(LedgerRecords& records)
+{
     const auto payouts =
         m_db.query(QStringLiteral("select id, code, riqi, jine, fene from fenhongjilu order by riqi, id"));
     if (!payouts)
