@@ -25,5 +25,6 @@ inline const QString FundChart = QStringLiteral("FormJingzhi");
 inline const QString Sale = QStringLiteral("FormMaichu");
 inline const QString InvestmentPlans = QStringLiteral("FormDingtou");
 inline const QString Backtest = QStringLiteral("FormHuice");
+inline const QString PortfolioPath = QStringLiteral("FormChicangZoushi");
 
 } // namespace FormName

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "FundHistoryStore.h"
+#include "LedgerBook.h"
 #include "LedgerRecords.h"
 #include "NetValueHistory.h"
+#include "TestDatabase.h"
+#include "ValueText.h"
 
 #include <QDate>
 
@@ -69,6 +73,34 @@ inline LedgerRecords records()
     records.sales = {sale};
     records.histories.insert(Code, fundHistory());
     return records;
+}
+
+// Stores the records' purchases and sales and the histories as fetched just now, so that nothing is fetched.
+inline bool store(const TestDatabase& database, const LedgerRecords& records,
+                  const QHash<QString, NetValueHistory>& histories)
+{
+    Database db = database.open();
+    FundHistoryStore historyStore(db);
+    for (auto history = histories.cbegin(); history != histories.cend(); ++history) {
+        if (!historyStore.replace(history.key(), history.value(), QDateTime::currentDateTime()))
+            return false;
+    }
+    for (const PurchaseEntry& purchase : records.purchases) {
+        if (!database.exec(QStringLiteral("insert into goumaib (riqi, code, name, zongjine, shengoufei, shuhuifei, "
+                                          "goujinzhi) values (?, ?, ?, ?, ?, ?, ?)"),
+                           {recordDateTime(purchase.date.startOfDay()), purchase.code, purchase.name, purchase.amount,
+                            purchase.subscriptionFee, purchase.redemptionFee, 0}))
+            return false;
+    }
+    LedgerBook book(db);
+    return std::all_of(records.sales.cbegin(), records.sales.cend(),
+                       [&book](const SaleEntry& sale) { return book.addSale(sale).has_value(); });
+}
+
+// The week above with the benchmark's history stored beside the fund's.
+inline bool storeWeek(const TestDatabase& database)
+{
+    return store(database, records(), {{Code, fundHistory()}, {BenchmarkCode, benchmarkHistory()}});
 }
 
 } // namespace PortfolioPathCase

@@ -1,11 +1,7 @@
-#include "FundHistoryStore.h"
 #include "HoldingsCommand.h"
-#include "LedgerBook.h"
 #include "LocalHttpServer.h"
 #include "PathBenchmark.h"
 #include "PortfolioPathCase.h"
-#include "TestDatabase.h"
-#include "ValueText.h"
 
 #include <QFile>
 #include <QTest>
@@ -13,30 +9,11 @@
 
 namespace {
 
-// The hand-made week of PortfolioPathCase stored in a database: both histories as fetched just now, so
-// that nothing is fetched, the purchases and the sale.
+// The hand-made week of PortfolioPathCase stored in a database.
 struct StoredCase {
     StoredCase() { settings.serviceBaseUrl = server.url(); }
 
-    bool fill() const
-    {
-        Database db = database.open();
-        FundHistoryStore store(db);
-        const QDateTime now = QDateTime::currentDateTime();
-        if (!store.replace(PortfolioPathCase::Code, PortfolioPathCase::fundHistory(), now) ||
-            !store.replace(PortfolioPathCase::BenchmarkCode, PortfolioPathCase::benchmarkHistory(), now))
-            return false;
-        const LedgerRecords records = PortfolioPathCase::records();
-        for (const PurchaseEntry& purchase : records.purchases) {
-            if (!database.exec(QStringLiteral("insert into goumaib (riqi, code, name, zongjine, shengoufei, shuhuifei, "
-                                              "goujinzhi) values (?, ?, ?, ?, ?, ?, ?)"),
-                               {recordDateTime(purchase.date.startOfDay()), purchase.code, purchase.name,
-                                purchase.amount, purchase.subscriptionFee, purchase.redemptionFee, 0}))
-                return false;
-        }
-        LedgerBook book(db);
-        return book.addSale(records.sales.constFirst()).has_value();
-    }
+    bool fill() const { return PortfolioPathCase::storeWeek(database); }
 
     int run(const QStringList& arguments)
     {
