@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-webengine-dev libqt6webenginecore6-bin
           qt6-tools-dev qt6-l10n-tools libsqlcipher-dev libgumbo-dev libbenchmark-dev xvfb xauth
           fonts-noto-cjk clang libclang-rt-14-dev qt6-translations-l10n dpkg-dev file desktop-file-utils appstream
-          python3-xlib libxlsxwriter-dev python3-openpyxl libquazip1-qt6-dev)
+          python3-xlib libxlsxwriter-dev python3-openpyxl libminizip-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

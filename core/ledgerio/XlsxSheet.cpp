@@ -1,10 +1,11 @@
 #include "XlsxSheet.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <unzip.h>
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,35 +14,125 @@ constexpr qint64 LargestPart = qint64(1) << 30;
 // Statements have a few dozen columns; a cell far to the right would only make every row huge.
 constexpr int MostColumns = 1024;
 
+// The workbook's bytes as the file minizip reads: it reads zip containers from memory through these.
+struct MemoryFile {
+    const QByteArray* bytes = nullptr;
+    qint64 position = 0;
+};
+
+voidpf openMemory(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
+
+uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* file = static_cast<MemoryFile*>(stream);
+    const qint64 count = std::clamp<qint64>(file->bytes->size() - file->position, 0, qint64(size));
+    std::copy_n(file->bytes->constData() + file->position, count, static_cast<char*>(buffer));
+    file->position += count;
+    return uLong(count);
+}
+
+uLong writeNothing(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T tellMemory(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<MemoryFile*>(stream)->position);
+}
+
+long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* file = static_cast<MemoryFile*>(stream);
+    const qint64 base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                        : origin == ZLIB_FILEFUNC_SEEK_CUR ? file->position
+                                                           : file->bytes->size();
+    const qint64 target = base + qint64(offset);
+    if (target < 0 || target > file->bytes->size())
+        return -1;
+    file->position = target;
+    return 0;
+}
+
+int closeMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+int noError(voidpf, voidpf)
+{
+    return 0;
+}
+
+// The part of the workbook being unpacked, read as a stream so that a large sheet is never whole in memory.
+class PartDevice : public QIODevice
+{
+public:
+    explicit PartDevice(unzFile zip) : m_zip(zip) { open(QIODevice::ReadOnly); }
+
+    bool tooLarge() const { return m_unpacked > LargestPart; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (tooLarge())
+            return -1;
+        const int count = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+        if (count < 0)
+            return -1;
+        m_unpacked += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+
+private:
+    unzFile m_zip;
+    qint64 m_unpacked = 0;
+};
+
 class Workbook
 {
 public:
-    explicit Workbook(const QByteArray& bytes) : m_bytes(bytes), m_buffer(&m_bytes), m_zip(&m_buffer) {}
+    explicit Workbook(const QByteArray& bytes) : m_file{&bytes, 0}
+    {
+        zlib_filefunc64_def functions{openMemory, readMemory,  writeNothing, tellMemory,
+                                      seekMemory, closeMemory, noError,      &m_file};
+        m_zip = unzOpen2_64("workbook", &functions);
+    }
+    ~Workbook()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
 
-    bool open() { return m_zip.open(QuaZip::mdUnzip); }
-    bool has(const QString& part) { return m_zip.setCurrentFile(part); }
+    bool isOpen() const { return m_zip != nullptr; }
+    // Part names are compared without case, as the package format says.
+    bool has(const QString& part) { return unzLocateFile(m_zip, part.toUtf8().constData(), 2) == UNZ_OK; }
 
-    // Runs `read` over the part's XML; false when the part is missing, too big or not well-formed.
+    // Runs `read` over the part's XML; false when the part is missing, too big, damaged or not well-formed.
     template <typename Read>
     bool readPart(const QString& part, Read read)
     {
-        if (!m_zip.setCurrentFile(part))
+        unz_file_info64 info;
+        if (!has(part) || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            qint64(info.uncompressed_size) > LargestPart || unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
-        QuaZipFileInfo64 info;
-        if (!m_zip.getCurrentFileInfo(&info) || qint64(info.uncompressedSize) > LargestPart)
-            return false;
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QXmlStreamReader xml(&file);
+        PartDevice device(m_zip);
+        QXmlStreamReader xml(&device);
         read(xml);
-        return !xml.hasError();
+        const bool whole = !xml.hasError() && !device.tooLarge();
+        return unzCloseCurrentFile(m_zip) == UNZ_OK && whole;
     }
 
 private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QuaZip m_zip;
+    MemoryFile m_file;
+    unzFile m_zip = nullptr;
 };
 
 // The text of the element the reader stands on: its <t> pieces joined, phonetic guides (<rPh>) left out.
@@ -174,7 +265,7 @@ QString firstSheetPart(Workbook& workbook)
 XlsxRows firstWorksheetRows(const QByteArray& bytes)
 {
     Workbook workbook(bytes);
-    if (!workbook.open())
+    if (!workbook.isOpen())
         return {std::nullopt, QStringLiteral("文件已损坏，无法作为 .xlsx 工作簿打开。")};
     if (!workbook.has(QStringLiteral("xl/workbook.xml")))
         return {std::nullopt, QStringLiteral("这是一个压缩包，不是 .xlsx 工作簿，也不是 CSV 文本。")};

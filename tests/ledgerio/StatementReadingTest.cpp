@@ -4,8 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <zip.h>
 
 namespace {
 
@@ -476,13 +475,15 @@ void StatementReadingTest::refusesOtherZipContainers()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("records.csv"));
-    QuaZip zip(path);
-    QVERIFY(zip.open(QuaZip::mdCreate));
-    QuaZipFile entry(&zip);
-    QVERIFY(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("records.csv"))));
-    entry.write("交易日期,基金代码,交易类型,金额\n2024-03-01,000001,申购,100\n");
-    entry.close();
-    zip.close();
+    const QByteArray entry = QStringLiteral("交易日期,基金代码,交易类型,金额\n2024-03-01,000001,申购,100\n").toUtf8();
+    zipFile zip = zipOpen64(path.toLocal8Bit().constData(), APPEND_STATUS_CREATE);
+    QVERIFY(zip);
+    QCOMPARE(zipOpenNewFileInZip64(zip, "records.csv", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 0),
+             ZIP_OK);
+    QCOMPARE(zipWriteInFileInZip(zip, entry.constData(), unsigned(entry.size())), ZIP_OK);
+    QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);
+    QCOMPARE(zipClose(zip, nullptr), ZIP_OK);
 
     const StatementResult result = readStatementFile(path);
     QVERIFY(!result.reading);
