@@ -10,6 +10,7 @@
 #include "HoldingsWindow.h"
 #include "OtherMethodsWindow.h"
 #include "PlanWindow.h"
+#include "PortfolioPathWindow.h"
 #include "PurchasesWindow.h"
 #include "Screening4433Window.h"
 #include "WatchListWindow.h"
@@ -47,6 +48,7 @@ FormCatalog quillmereForms()
         {FormName::Holdings, factory<HoldingsWindow>()},
         {FormName::FundChart, fundFactory<FundChartWindow>()},
         {FormName::InvestmentPlans, factory<PlanWindow>()},
+        {FormName::PortfolioPath, factory<PortfolioPathWindow>()},
         {FormName::Backtest,
          [](AppContext& context, const FundRef&) -> QWidget* { return new BacktestWindow(context, std::nullopt); }},
     };

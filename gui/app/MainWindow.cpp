@@ -133,6 +133,8 @@ void MainWindow::buildMenus()
                  openFresh(FormName::WatchList));
     addFormEntry(bar, QStringLiteral("筛选回测"), QStringLiteral("cchuice"), FormName::Backtest,
                  openFresh(FormName::Backtest));
+    addFormEntry(bar, QStringLiteral("持仓走势"), QStringLiteral("ccchicangzoushi"), FormName::PortfolioPath,
+                 openFresh(FormName::PortfolioPath));
 
     // The tray icon's menu; never shown in the menu bar.
     m_trayMenu = new QMenu(QStringLiteral("mnuTray"), this);

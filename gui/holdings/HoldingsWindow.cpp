@@ -111,6 +111,10 @@ void HoldingsWindow::layOut()
     auto* plansButton = new QPushButton(QStringLiteral("定投计划"), this);
     plansButton->setObjectName(QStringLiteral("Command2"));
     connect(plansButton, &QPushButton::clicked, this, &HoldingsWindow::openPlans);
+    auto* pathButton = new QPushButton(QStringLiteral("持仓走势"), this);
+    pathButton->setObjectName(QStringLiteral("Command3"));
+    connect(pathButton, &QPushButton::clicked, this,
+            [this] { m_context.host.openForm(FormName::PortfolioPath, NoFund); });
     auto* eventsCaption = new QLabel(QStringLiteral("交易记录"), this);
     eventsCaption->setObjectName(QStringLiteral("Label3"));
     setLabelColor(eventsCaption, LabelOrange);
@@ -120,6 +124,7 @@ void HoldingsWindow::layOut()
     top->addWidget(m_fetchState);
     top->addWidget(sellButton);
     top->addWidget(plansButton);
+    top->addWidget(pathButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 3);

@@ -69,11 +69,12 @@ private slots:
             captions.append(action->text());
             names.append(action->menu() ? action->menu()->objectName() : action->objectName());
         }
-        QCOMPARE(captions,
-                 (QStringList{"托盘", "数据管理", "基金网址", "帮助", QString(17, QLatin1Char(' ')), "当日行情",
-                              "加权筛选法", "四四三三筛选法", "其他筛选法", "已购基金管理", "自选基金", "筛选回测"}));
-        QCOMPARE(names, (QStringList{"进入托盘", "数据管理", "wangzhi", "帮助", "jiange", "当日行情", "ccjiaquan",
-                                     "ccsisisansan", "其他筛选法", "ccyigouguan", "自选基金", "cchuice"}));
+        QCOMPARE(captions, (QStringList{"托盘", "数据管理", "基金网址", "帮助", QString(17, QLatin1Char(' ')),
+                                        "当日行情", "加权筛选法", "四四三三筛选法", "其他筛选法", "已购基金管理",
+                                        "自选基金", "筛选回测", "持仓走势"}));
+        QCOMPARE(names,
+                 (QStringList{"进入托盘", "数据管理", "wangzhi", "帮助", "jiange", "当日行情", "ccjiaquan",
+                              "ccsisisansan", "其他筛选法", "ccyigouguan", "自选基金", "cchuice", "ccchicangzoushi"}));
         QStringList dataEntries;
         for (QAction* action : main.findChild<QMenu*>(QStringLiteral("数据管理"))->actions())
             dataEntries.append(action->objectName());

@@ -1,5 +1,6 @@
 #include "PortfolioPathWindow.h"
 #include "FormNames.h"
+#include "HoldingsWindow.h"
 #include "LocalHttpServer.h"
 #include "PathBenchmark.h"
 #include "PortfolioPathCase.h"
@@ -75,6 +76,16 @@ private slots:
         child<QPushButton>(window, "applyBenchmark")->click();
         QCOMPARE(test.prompt.texts(), QStringList{QStringLiteral("“51/3”不是基金代码。")});
         QCOMPARE(rememberedBenchmark(test.context.settings), PortfolioPathCase::BenchmarkCode);
+    }
+
+    void holdingsWindowOpensIt()
+    {
+        PathWindowContext test;
+        HoldingsWindow holdings(test.context);
+        auto* button = child<QPushButton>(holdings, "Command3");
+        QCOMPARE(button->text(), QStringLiteral("持仓走势"));
+        button->click();
+        QCOMPARE(test.host.opened, QStringList{FormName::PortfolioPath});
     }
 
     void changingTheRangeChangesTheFigures_data()
