@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 const QList<QPair<ImportField, QStringList>>& headerNames()
@@ -30,6 +32,13 @@ const QStringList& otherFeeNames()
 {
     static const QStringList names{"印花税", "过户费", "经手费", "证管费",   "规费",     "交易规费",
                                    "结算费", "清算费", "其他费", "其他费用", "其他杂费", "附加费"};
+    return names;
+}
+
+// A broker's signed cash movement of a row: where a payout's cash stands when its trade amount is 0.
+const QStringList& cashMovementNames()
+{
+    static const QStringList names{"发生金额", "清算金额", "收付金额"};
     return names;
 }
 
@@ -66,6 +75,7 @@ QString headerKey(const QString& cell)
 struct ColumnMatch {
     QHash<ImportField, int> columns;
     QList<int> otherFees;
+    int cashMovement = -1;
 };
 
 ColumnMatch matchedColumns(const QStringList& cells)
@@ -78,6 +88,8 @@ ColumnMatch matchedColumns(const QStringList& cells)
             continue;
         if (otherFeeNames().contains(key))
             match.otherFees.append(column);
+        if (cashMovementNames().contains(key) && match.cashMovement < 0)
+            match.cashMovement = column;
         for (const auto& [field, names] : headerNames()) {
             const qsizetype position = names.indexOf(key);
             if (position >= 0 && (!match.columns.contains(field) || position < preference.value(field))) {
@@ -185,6 +197,7 @@ private:
     const ReadChoices& m_choices;
     StatementReading m_reading;
     QList<int> m_otherFees;
+    int m_cashMovement = -1;
     QString m_missingColumns; // why every row is refused while a needed column is unknown
     int m_transactionRows = 0;
 };
@@ -225,6 +238,7 @@ void TableReader::useHeader(const SheetRow& header)
     m_reading.columns = match.columns;
     m_reading.kind = statementKindOf(m_reading.header);
     m_otherFees = match.otherFees;
+    m_cashMovement = match.cashMovement;
 }
 
 void TableReader::useChoices()
@@ -238,6 +252,8 @@ void TableReader::useChoices()
     }
     if (m_choices.columns.contains(ImportField::Fee))
         m_otherFees.clear(); // the fee the user chose is the whole fee
+    if (m_choices.columns.contains(ImportField::Amount))
+        m_cashMovement = -1; // and so is the amount
     QStringList missing;
     for (ImportField needed : {ImportField::Date, ImportField::Code, ImportField::Kind})
         if (!m_reading.columns.contains(needed))
@@ -250,7 +266,9 @@ void TableReader::readTableRow(const SheetRow& row)
 {
     if (isBlankRow(row))
         return;
-    if (namesHeader(matchedColumns(row.cells))) {
+    // A data row has digits in its date or code; only a row without them may be a header again.
+    const bool dated = hasDigit(valueIn(row, ImportField::Date)) || hasDigit(valueIn(row, ImportField::Code));
+    if (!dated && namesHeader(matchedColumns(row.cells))) {
         skip(QStringLiteral("重复的表头"));
         return;
     }
@@ -398,6 +416,11 @@ bool TableReader::fillNumbers(const SheetRow& row, ImportedRecord& record)
     for (const NumberCell& fee : fees)
         if (fee.value)
             record.fee = roundedTo(record.fee.value_or(0) + *fee.value, 2);
+    if (record.kind == RecordKind::Payout && record.amount.value_or(0) == 0 && m_cashMovement >= 0 &&
+        m_cashMovement < row.cells.size()) {
+        if (const auto cash = cellNumber(row.cells[m_cashMovement]); cash && *cash != 0)
+            record.amount = roundedTo(std::abs(*cash), 2);
+    }
     return true;
 }
 
@@ -412,7 +435,7 @@ QString TableReader::refusalOfIncomplete(const ImportedRecord& record) const
         return record.amount ? QStringLiteral("卖出只有金额、没有份额，不知道卖出了多少份。")
                              : QStringLiteral("卖出缺少份额。");
     case RecordKind::Payout:
-        return record.amount ? QString() : QStringLiteral("现金分红缺少金额。");
+        return record.amount.value_or(0) > 0 ? QString() : QStringLiteral("现金分红缺少金额。");
     case RecordKind::ReinvestedPayout:
         return record.amount || record.shares ? QString() : QStringLiteral("红利再投资缺少份额和金额。");
     }

@@ -128,14 +128,16 @@ void StatementReadingTest::readsBrokerStatementSavedAsXls()
     // A desktop client's statement: tab-separated GBK text behind an .xls name, codes and names quoted by
     // formulas, padded cells, trailing tabs, every security and cash line of the account.
     const QByteArray content = gbk(QStringLiteral(
-        "成交日期\t证券代码\t证券名称\t操作\t成交数量\t成交价格\t成交金额\t佣金\t印花税\t过户费\t\r\n"
-        "20230214\t=\"510310\"\t=\"沪深300ETF易方达\"\t证券买入\t1000\t1.523\t1523.00\t5.00\t0.00\t0.03\t\r\n"
-        "20230215\t=\"600519\"\t=\"贵州茅台\"\t证券买入\t100\t1800.00\t180000.00\t54.00\t0.00\t1.80\t\r\n"
-        "20230216\t=\"113050\"\t=\"南银转债\"\t证券买入\t10\t110.00\t1100.00\t0.10\t0.00\t0.00\t\r\n"
-        "20230217\t=\"204001\"\t=\"GC001\"\t融券回购\t100\t2.10\t100000.00\t1.00\t0.00\t0.00\t\r\n"
-        "20230220\t\t\t银行转证券\t0\t0\t10000.00\t0\t0\t0\t\r\n"
-        "20230301\t=\"510310\"\t=\"沪深300ETF易方达\"\t证券卖出\t   500  \t1.600\t800.00\t5.00\t0.80\t0.02\t\r\n"
-        "20230315\t=\"159915\"\t=\"创业板ETF\"\t红利入账\t0\t0\t12.34\t0\t0\t0\t\r\n"));
+        "成交日期\t证券代码\t证券名称\t操作\t成交数量\t成交价格\t成交金额\t佣金\t印花税\t过户费\t发生金额\t\r\n"
+        "20230214\t=\"510310\"\t=\"沪深300ETF易方达\"\t证券买入\t1000\t1.523\t1523.00\t5.00\t0.00\t0.03\t-1528.03\t\r\n"
+        "20230215\t=\"600519\"\t=\"贵州茅台\"\t证券买入\t100\t1800.00\t180000.00\t54.00\t0.00\t1.80\t-180055.80\t\r\n"
+        "20230216\t=\"113050\"\t=\"南银转债\"\t证券买入\t10\t110.00\t1100.00\t0.10\t0.00\t0.00\t-1100.10\t\r\n"
+        "20230217\t=\"204001\"\t=\"GC001\"\t融券回购\t100\t2.10\t100000.00\t1.00\t0.00\t0.00\t-100001.00\t\r\n"
+        "20230220\t\t\t银行转证券\t0\t0\t0\t0\t0\t0\t10000.00\t\r\n"
+        "20230301\t=\"510310\"\t=\"沪深300ETF易方达\"\t证券卖出\t   500  "
+        "\t1.600\t800.00\t5.00\t0.80\t0.02\t794.18\t\r\n"
+        "20230315\t=\"159915\"\t=\"创业板ETF\"\t红利入账\t0\t0\t0\t0\t0\t0\t12.34\t\r\n"
+        "20230316\t=\"159915\"\t=\"创业板ETF\"\t红利入账\t0\t0\t0\t0\t0\t0\t0\t\r\n"));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("交割单.xls"));
@@ -148,7 +150,9 @@ void StatementReadingTest::readsBrokerStatementSavedAsXls()
     QVERIFY2(result.reading, qPrintable(result.error));
     const StatementReading& reading = *result.reading;
     QCOMPARE(reading.kind, StatementKind::Broker);
-    QVERIFY2(reading.refused.isEmpty(), qPrintable(reasonsOf(reading)));
+    QCOMPARE(reading.refused.size(), 1); // a payout that moved no cash
+    QCOMPARE(reading.refused.at(0).line, 9);
+    QCOMPARE(reading.refused.at(0).reason, QStringLiteral("现金分红缺少金额。"));
     const QMap<QString, int> skipped{{"股票", 1}, {"债券", 1}, {"回购", 1}, {"资金往来", 1}};
     QCOMPARE(reading.skipped, skipped);
     QCOMPARE(reading.records.size(), 3);
@@ -168,7 +172,7 @@ void StatementReadingTest::readsBrokerStatementSavedAsXls()
     const ImportedRecord& payout = reading.records.at(2);
     QCOMPARE(payout.kind, RecordKind::Payout);
     QCOMPARE(payout.code, QStringLiteral("159915"));
-    QCOMPARE(payout.amount, std::optional<double>(12.34));
+    QCOMPARE(payout.amount, std::optional<double>(12.34)); // the cash it moved, its trade amount being 0
     QCOMPARE(payout.shares, std::nullopt);
     QCOMPARE(payout.unitValue, std::nullopt);
 }
