@@ -64,6 +64,10 @@ struct StatementResult {
 };
 
 // Reads a CSV/TSV text (any of the encodings people's programs write) or an .xlsx workbook, judged by content.
+// The whole file is refused, with the reason, when it is over 100 MB (its size is looked at before it is
+// read), empty, a header only, an old binary .xls, a payment app's bill, neither text nor a workbook, or
+// has no header row and the choices name no columns. Rows are refused one by one otherwise; no filled row
+// is left out without a count in `skipped` or `linesAroundTable`.
 StatementResult readStatementFile(const QString& path, const ReadChoices& choices = {});
 StatementResult readStatement(const QByteArray& content, const ReadChoices& choices = {});
 

@@ -162,10 +162,6 @@ bool hasDigit(const QString& text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isDigit(); });
 }
 
-} // namespace
-
-namespace {
-
 // A number cell of a row: nothing when the cell is empty or a dash, else its value or what is wrong with it.
 struct NumberCell {
     std::optional<double> value;
