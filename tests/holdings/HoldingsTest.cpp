@@ -56,6 +56,7 @@ private slots:
     void everyPurchaseIsValued_data()
     {
         QTest::addColumn<qint64>("purchaseId");
+        QTest::addColumn<double>("amount");
         QTest::addColumn<double>("unitValue");
         QTest::addColumn<double>("marketValue");
         QTest::addColumn<double>("profit");
@@ -64,29 +65,37 @@ private slots:
         QTest::addColumn<qint64>("daysHeld");
         QTest::addColumn<QString>("oneYearRank");
         QTest::addColumn<QString>("threeMonthRank");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("unrankedReason");
         // 000001 ranks behind 000002 on one year (000005 has the same rate but a later row) and behind
         // 000003 on three months; the bond fund 000004 is in another category. The unit values are dated
         // by the summary's download two days ago, and the yearly rates run to that day: 1.21 after 728
-        // days, where 730 days to today would give 10 % a year.
-        QTest::newRow("bought at 1.00, two years")
-            << qint64(1) << 1.21 << 1210.0 << 210.0 << 21.0 << std::pow(1.21, 365 / 728.0) - 1 << qint64(730) << "2/4"
-            << "2/4";
+        // days, where 730 days to today would give 10 % a year. No fund has a stored history, so every lot
+        // says it was valued from its record.
+        const QString fromRecord = QStringLiteral("没有净值历史，份额按购买记录里的净值计算");
+        QTest::newRow("bought at 1.00, two years") << qint64(1) << 1000.0 << 1.21 << 1210.0 << 210.0 << 21.0
+                                                   << std::pow(1.21, 365 / 728.0) - 1 << qint64(730) << "2/4"
+                                                   << "2/4" << fromRecord << QString();
         QTest::newRow("bought at 1.10, no redemption fee stored")
-            << qint64(2) << 1.21 << 1100.0 << 100.0 << 10.0 << std::pow(1.1, 365 / 363.0) - 1 << qint64(365) << "2/4"
-            << "2/4";
-        QTest::newRow("both fees, no one-year figure") << qint64(3) << 1.2 << 1176.09 << 176.09 << 17.609
-                                                       << std::pow(1.17609, 365 / 363.0) - 1 << qint64(365) << ""
-                                                       << "1/4";
+            << qint64(2) << 1000.0 << 1.21 << 1100.0 << 100.0 << 10.0 << std::pow(1.1, 365 / 363.0) - 1 << qint64(365)
+            << "2/4"
+            << "2/4" << fromRecord << QString();
+        QTest::newRow("both fees, no one-year figure")
+            << qint64(3) << 1000.0 << 1.2 << 1176.09 << 176.09 << 17.609 << std::pow(1.17609, 365 / 363.0) - 1
+            << qint64(365) << ""
+            << "1/4" << fromRecord << QStringLiteral("汇总数据里没有它的一年收益率，没有一年排名");
         QTest::newRow("fund missing from the summary")
-            << qint64(4) << None << None << None << None << None << qint64(100) << ""
-            << "";
+            << qint64(4) << 500.0 << None << None << None << None << None << qint64(100) << ""
+            << "" << fromRecord << QStringLiteral("汇总数据里没有这只基金，没有排名");
         QTest::newRow("fund added by hand, no values yet")
-            << qint64(5) << None << None << None << None << None << qint64(10) << ""
-            << "";
+            << qint64(5) << 300.0 << None << None << None << None << None << qint64(10) << ""
+            << "" << QStringLiteral("没有净值历史，购买记录里也没有净值")
+            << QStringLiteral("这只基金在汇总数据里没有可排名的类别，没有排名");
     }
     void everyPurchaseIsValued()
     {
         QFETCH(qint64, purchaseId);
+        QFETCH(double, amount);
         QFETCH(double, unitValue);
         QFETCH(double, marketValue);
         QFETCH(double, profit);
@@ -95,12 +104,17 @@ private slots:
         QFETCH(qint64, daysHeld);
         QFETCH(QString, oneYearRank);
         QFETCH(QString, threeMonthRank);
+        QFETCH(QString, note);
+        QFETCH(QString, unrankedReason);
         const auto view = computeFixture();
         QVERIFY(view);
         const auto holding = std::find_if(view->purchases.cbegin(), view->purchases.cend(),
                                           [purchaseId](const Holding& h) { return h.purchaseId == purchaseId; });
         QVERIFY(holding != view->purchases.cend());
+        QCOMPARE(holding->amount, amount);
         QVERIFY2(near(orNone(holding->unitValue), unitValue), qPrintable(QString::number(orNone(holding->unitValue))));
+        // A unit value of the summary is dated by its download.
+        QCOMPARE(holding->valueDate, std::isnan(unitValue) ? QDate() : Today.addDays(-2));
         QVERIFY2(near(orNone(holding->marketValue), marketValue),
                  qPrintable(QString::number(orNone(holding->marketValue), 'g', 17)));
         QVERIFY(near(orNone(holding->profit), profit));
@@ -112,6 +126,41 @@ private slots:
         QCOMPARE(holding->isValued(), !std::isnan(marketValue));
         QCOMPARE(rankText(holding->oneYearRank), oneYearRank);
         QCOMPARE(rankText(holding->threeMonthRank), threeMonthRank);
+        QCOMPARE(holding->note, note);
+        QCOMPARE(holding->unrankedReason, unrankedReason);
+    }
+
+    // A lot at a loss: 1000 of 000002 bought at 1.25 200 days ago, worth 800 at the summary's 1.00. It
+    // ranks first on one year and has no three-month figure, and it counts in the total.
+    void aLossIsValuedAndSummed()
+    {
+        TestDatabase database;
+        HoldingsFixture fixture(database, Today);
+        QVERIFY(fixture.fill());
+        QVERIFY(fixture.addPurchase(200, QStringLiteral("000002"), QStringLiteral("乙"), 1000, 0, 0, 1.25));
+        Database db = fixture.database.open();
+        QString error;
+        const auto records = readLedgerRecords(db, &error);
+        QVERIFY2(records, qPrintable(error));
+        const HoldingsView view = valueHoldings(*records, Today);
+        const auto loss = std::find_if(view.purchases.cbegin(), view.purchases.cend(),
+                                       [](const Holding& h) { return h.code == QStringLiteral("000002"); });
+        QVERIFY(loss != view.purchases.cend());
+        QVERIFY(near(orNone(loss->marketValue), 800));
+        QVERIFY(near(orNone(loss->profit), -200));
+        QVERIFY(near(orNone(loss->profitPercent), -20));
+        // 0.8 over the 198 days to the value's date.
+        QVERIFY(near(orNone(loss->yearlyRate), std::pow(0.8, 365 / 198.0) - 1));
+        QCOMPARE(loss->daysHeld, qint64(200));
+        QCOMPARE(rankText(loss->oneYearRank), QStringLiteral("1/4"));
+        QCOMPARE(rankText(loss->threeMonthRank), QString());
+        QCOMPARE(loss->unrankedReason, QStringLiteral("汇总数据里没有它的三个月收益率，没有三个月排名"));
+
+        QCOMPARE(view.total.purchaseCount, 4);
+        QVERIFY(near(view.total.invested, 4000));
+        QVERIFY(near(view.total.marketValue, 4286.09));
+        QVERIFY(near(view.total.profit, 286.09));
+        QVERIFY(near(orNone(view.total.profitPercent), 286.09 / 40));
     }
 
     void sumsCountValuedPurchasesOnly()
@@ -133,6 +182,8 @@ private slots:
         QVERIFY(near(fund.invested, 2000));
         QVERIFY(near(fund.marketValue, 2310));
         QVERIFY(near(fund.profit, 310));
+        QVERIFY(near(orNone(fund.profitPercent), 15.5));
+        QVERIFY(near(orNone(fund.unitValue), 1.21));
         QVERIFY(near(orNone(fund.shares), 1000 + 1000 / 1.1));
         QVERIFY(fund.yearlyRate);
         const double fundPresentValue = 2310 - 1000 * std::pow(1 + *fund.yearlyRate, 728 / 365.0) -

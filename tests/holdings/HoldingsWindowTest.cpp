@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,7 +32,8 @@ struct WindowFixture : WindowTestContext {
 int rowOf(const ResultGrid* grid, const QString& code, const QString& dateColumnText)
 {
     for (int row = 1; row < grid->gridRowCount(); ++row) {
-        if (grid->text(row, 1) == code && grid->text(row, 3) == dateColumnText)
+        if (grid->text(row, gridColumn(HoldingsColumn::Code)) == code &&
+            grid->text(row, gridColumn(HoldingsColumn::PurchaseDate)) == dateColumnText)
             return row;
     }
     return -1;
@@ -62,41 +64,25 @@ class HoldingsWindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    // Columns: 1 code, 3 date, 4 amount, 6 unit value, 7 data date, 8 value, 9 profit, 10 profit %,
-    // 11 days, 12 yearly %, 13 one-year rank, 14 three-month rank. The unit values are dated by the
-    // summary's download two days ago, and the yearly rates run to that day: 1.21 over 728 days is
-    // 10.03 % a year (10 % over the 730 days to today).
-    void showsEveryPurchaseAndTheSums_data()
+    // The grid shows the valuation's rows (their figures are checked at the logic level) formatted:
+    // amounts and rates with two decimals, unit values with four, blanks where a figure is unknown; the
+    // profit columns red for a gain and green for a loss. The sums are the last two rows.
+    void showsEveryPurchaseFormattedAndColoured_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("dateColumn");
-        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("gain"); // 1 red, -1 green, 0 plain
-        QTest::newRow("two years at 1.21")
-            << "000001" << daysAgo(730)
-            << QStringList{"1000.00", "1.2100", daysAgo(2), "1210.00", "210.00", "21.00", "730", "10.03", "2/4", "2/4"}
-            << 1;
-        QTest::newRow("both fees") << "000003" << daysAgo(365)
-                                   << QStringList{"1000.00", "1.2000", daysAgo(2), "1176.09", "176.09",
-                                                  "17.61",   "365",    "17.71",    "",        "1/4"}
-                                   << 1;
-        QTest::newRow("a loss") << "000002" << daysAgo(200)
-                                << QStringList{"1000.00", "1.0000", daysAgo(2), "800.00", "-200.00",
-                                               "-20.00",  "200",    "-33.72",   "1/4",    ""}
-                                << -1;
-        QTest::newRow("missing from the summary")
-            << "999999" << daysAgo(100) << QStringList{"500.00", "", "", "", "", "", "100", "", "", ""} << 0;
-        QTest::newRow("fund bought twice")
-            << "000001" << QStringLiteral("小计（2笔）")
-            << QStringList{"2000.00", "1.2100", "", "2310.00", "310.00", "15.50", "", "10.04", "", ""} << 1;
-        QTest::newRow("total") << "" << QStringLiteral("合计（4笔）")
-                               << QStringList{"4000.00", "", "", "4286.09", "286.09", "7.15", "", "*", "", ""} << 1;
+        QTest::newRow("a gain") << "000001" << daysAgo(730) << 1;
+        QTest::newRow("both fees") << "000003" << daysAgo(365) << 1;
+        QTest::newRow("a loss") << "000002" << daysAgo(200) << -1;
+        QTest::newRow("missing from the summary") << "999999" << daysAgo(100) << 0;
+        QTest::newRow("fund bought twice") << "000001" << QStringLiteral("小计（2笔）") << 1;
+        QTest::newRow("total") << "" << QStringLiteral("合计（4笔）") << 1;
     }
-    void showsEveryPurchaseAndTheSums()
+    void showsEveryPurchaseFormattedAndColoured()
     {
         QFETCH(QString, code);
         QFETCH(QString, dateColumn);
-        QFETCH(QStringList, shown);
         QFETCH(int, gain);
         WindowFixture fixture;
         QVERIFY(fixture.fill());
@@ -107,16 +93,24 @@ private slots:
         QCOMPARE(grid->gridRowCount(), 1 + 6 + 1 + 1);
         const int row = rowOf(grid, code, dateColumn);
         QVERIFY(row > 0);
-        // "*" stands for a rate without a closed form (checked at the logic level): any number.
-        QStringList actual = rowTexts(grid, row, {4, 6, 7, 8, 9, 10, 11, 12, 13, 14});
-        for (int i = 0; i < shown.size(); ++i) {
-            if (shown.at(i) == QStringLiteral("*") && isNumberText(actual.at(i)))
-                actual[i] = shown.at(i);
+        const bool valued = gain != 0;
+        const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d{2}$"));
+        const QRegularExpression fourDecimals(QStringLiteral("^\\d+\\.\\d{4}$"));
+        QVERIFY(twoDecimals.match(grid->text(row, gridColumn(HoldingsColumn::Amount))).hasMatch());
+        for (const HoldingsColumn column : {HoldingsColumn::MarketValue, HoldingsColumn::Profit,
+                                            HoldingsColumn::ProfitPercent, HoldingsColumn::YearlyRate}) {
+            const QString text = grid->text(row, gridColumn(column));
+            QVERIFY2(valued ? twoDecimals.match(text).hasMatch() : text.isEmpty(), qPrintable(text));
         }
-        QCOMPARE(actual, shown);
+        const QString unitValue = grid->text(row, gridColumn(HoldingsColumn::UnitValue));
+        const bool sumOfAll = code.isEmpty();
+        QVERIFY2(valued && !sumOfAll ? fourDecimals.match(unitValue).hasMatch() : unitValue.isEmpty(),
+                 qPrintable(unitValue));
         const QColor colour = gain > 0 ? GainRed : gain < 0 ? LossGreen : QColor();
-        QCOMPARE(foreground(grid, row, 9), colour);
-        QCOMPARE(foreground(grid, row, 10), colour);
+        // Nothing was sold: a realised profit of 0 stays plain.
+        for (const HoldingsColumn column : HoldingsGainColumns)
+            QCOMPARE(foreground(grid, row, gridColumn(column)),
+                     column == HoldingsColumn::RealisedProfit ? QColor() : colour);
     }
 
     // Sorting moves the purchases only; the sums stay below them. A right click picks the fund and shows
@@ -133,7 +127,8 @@ private slots:
         QTRY_VERIFY(!window.isFetchingHistories());
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         QHeaderView* header = grid->horizontalHeader();
-        const QPoint profitHeader(header->sectionViewportPosition(9) + header->sectionSize(9) / 2,
+        const int profit = gridColumn(HoldingsColumn::Profit);
+        const QPoint profitHeader(header->sectionViewportPosition(profit) + header->sectionSize(profit) / 2,
                                   header->height() / 2);
         QStringList lastRows;
         for (int click = 0; click < 2; ++click) {
@@ -213,16 +208,17 @@ private slots:
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
         QCOMPARE(menu->objectName(), QStringLiteral("liecaidan"));
         QCOMPARE(menu->actions().size(), 21);
-        QAction* realised = menu->findChild<QAction*>(QStringLiteral("lie17"));
+        const int realisedColumn = gridColumn(HoldingsColumn::RealisedProfit);
+        QAction* realised = menu->findChild<QAction*>(QStringLiteral("lie%1").arg(realisedColumn));
         QCOMPARE(realised->text(), QStringLiteral("已实现收益"));
         QVERIFY(!realised->isChecked());
         realised->trigger();
         menu->hide();
-        QVERIFY(!grid->isColumnHidden(17));
-        QVERIFY(grid->columnWidth(17) >= grid->contentWidth(17));
+        QVERIFY(!grid->isColumnHidden(realisedColumn));
+        QVERIFY(grid->columnWidth(realisedColumn) >= grid->contentWidth(realisedColumn));
         // The choice outlives a reload; hiding works the same way.
         window.reload();
-        QVERIFY(!grid->isColumnHidden(17));
+        QVERIFY(!grid->isColumnHidden(realisedColumn));
         emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2), header->height() / 2));
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
         menu->findChild<QAction*>(QStringLiteral("lie2"))->trigger();
@@ -230,37 +226,22 @@ private slots:
         QVERIFY(grid->isColumnHidden(2));
     }
 
-    // Days held align right like the other numbers; an empty rank says why in the row's note.
-    void daysAlignRightAndMissingRanksAreExplained_data()
+    // Days held align right like the other numbers; the sums hold no days.
+    void daysAlignRight()
     {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<int>("daysAgo");
-        QTest::addColumn<QString>("noteEnd");
-        QTest::newRow("no one-year figure")
-            << "000003" << 365 << QStringLiteral("汇总数据里没有它的一年收益率，没有一年排名");
-        QTest::newRow("no three-month figure")
-            << "000002" << 200 << QStringLiteral("汇总数据里没有它的三个月收益率，没有三个月排名");
-        QTest::newRow("not in the summary") << "999999" << 100 << QStringLiteral("汇总数据里没有这只基金，没有排名");
-        QTest::newRow("no category") << "000006" << 10
-                                     << QStringLiteral("这只基金在汇总数据里没有可排名的类别，没有排名");
-        QTest::newRow("both ranks: the note tells only how the lot is valued")
-            << "000001" << 730 << QStringLiteral("没有净值历史，份额按购买记录里的净值计算");
-    }
-    void daysAlignRightAndMissingRanksAreExplained()
-    {
-        QFETCH(QString, code);
-        QFETCH(int, daysAgo);
-        QFETCH(QString, noteEnd);
         WindowFixture fixture;
         QVERIFY(fixture.fill());
         HoldingsWindow window(fixture.context);
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
-        const int row = rowOf(grid, code, ::daysAgo(daysAgo));
-        QVERIFY(row > 0);
-        QCOMPARE(grid->model()->index(row - 1, 11).data(Qt::TextAlignmentRole).toInt(),
-                 int(Qt::AlignRight | Qt::AlignBottom));
-        const QString note = grid->text(row, gridColumn(HoldingsColumn::Note));
-        QVERIFY2(note.endsWith(noteEnd), qPrintable(note));
+        const int days = gridColumn(HoldingsColumn::DaysHeld);
+        const int lots = grid->gridRowCount() - 1 - 2;
+        for (int row = 1; row <= lots; ++row) {
+            QVERIFY(!grid->text(row, days).isEmpty());
+            QCOMPARE(grid->model()->index(row - 1, days).data(Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignRight | Qt::AlignBottom));
+        }
+        QCOMPARE(grid->text(lots + 1, days), QString());
+        QCOMPARE(grid->text(lots + 2, days), QString());
     }
 
     // The export of the view opens as CSV text with the names intact, a name with a comma and quotes included.

@@ -1,5 +1,6 @@
 #include "FormNames.h"
 #include "HoldingsFixture.h"
+#include "HoldingsTable.h"
 #include "HoldingsWindow.h"
 #include "LedgerBook.h"
 #include "LocalHttpServer.h"
@@ -86,9 +87,10 @@ class LedgerWindowsTest : public QObject
     Q_OBJECT
 
 private slots:
-    // The histories are fetched from the site's stand-in, stored, and the lots valued from them: shares at
-    // the purchase day's unit value, the payout in cash, the fund's own latest day; a fund the site does not
-    // know is valued from its record and says why.
+    // The histories are fetched from the site's stand-in, stored, and the view valued again from them (the
+    // valuation's figures are checked at the logic level): the unit value bought at is the history's, not
+    // the record's, the latest one is the history's own day after the summary's download, and the payout
+    // is listed; a fund the site does not know is valued from its record and its row says why.
     void valuesTheLotsFromFetchedHistories()
     {
         LedgerWindowFixture fixture;
@@ -100,28 +102,22 @@ private slots:
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         const int row = rowOfCode(grid, QStringLiteral("000001"));
         QVERIFY(row > 0);
-        // Columns: 5 shares, 6 unit value, 7 its date, 8 value, 9 profit, 16 cash, 19 bought at.
-        QCOMPARE(grid->text(row, 5), QStringLiteral("1000.00"));
-        QCOMPARE(grid->text(row, 6), QStringLiteral("1.2000"));
-        QCOMPARE(grid->text(row, 7), dayText(LatestAgo));
-        QCOMPARE(grid->text(row, 8), QStringLiteral("1200.00"));
-        QCOMPARE(grid->text(row, 16), QStringLiteral("100.00"));
-        QCOMPARE(grid->text(row, 9), QStringLiteral("300.00"));
-        QCOMPARE(grid->text(row, 19), QStringLiteral("1.0000"));
+        QCOMPARE(grid->text(row, gridColumn(HoldingsColumn::BuyValue)), QStringLiteral("1.0000"));
+        QCOMPARE(grid->text(row, gridColumn(HoldingsColumn::UnitValue)), QStringLiteral("1.2000"));
+        QCOMPARE(grid->text(row, gridColumn(HoldingsColumn::ValueDate)), dayText(LatestAgo));
         const int unknown = rowOfCode(grid, QStringLiteral("999999"));
-        QVERIFY2(grid->text(unknown, 21).startsWith(QStringLiteral("没有净值历史（")),
-                 qPrintable(grid->text(unknown, 21)));
-        QVERIFY(grid->text(unknown, 21).contains(QStringLiteral("），份额按购买记录里的净值计算；")));
+        const QString note = grid->text(unknown, gridColumn(HoldingsColumn::Note));
+        QVERIFY2(note.startsWith(QStringLiteral("没有净值历史（")), qPrintable(note));
+        QVERIFY(note.contains(QStringLiteral("），份额按购买记录里的净值计算；")));
 
         auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));
         QCOMPARE(events->gridRowCount(), 2);
-        QCOMPARE(events->text(1, 1), dayText(30));
-        QCOMPARE(events->text(1, 4), QStringLiteral("现金分红"));
-        QCOMPARE(events->text(1, 8), QStringLiteral("100.00"));
+        QCOMPARE(events->text(1, gridColumn(EventColumn::Date)), dayText(30));
+        QCOMPARE(events->text(1, gridColumn(EventColumn::Kind)), QStringLiteral("现金分红"));
     }
 
-    // "卖出" refuses a sale of more shares than held and stores nothing; a sound sale is listed with its
-    // realised profit.
+    // "卖出" tells why it refuses a sale (each reason is checked at the logic level) and stores nothing; a
+    // sound sale is stored, the holdings window is reloaded and lists it.
     void salesAreCheckedBeforeTheyAreStored()
     {
         LedgerWindowFixture fixture;
@@ -137,25 +133,19 @@ private slots:
         dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("1500"));
         dialog->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("0"));
         dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能卖出：卖出 1500.00 份，多于当日持有的 1000.00 份。"));
+        QVERIFY2(fixture.prompt.lastText().startsWith(QStringLiteral("不能卖出：卖出 1500.00 份")),
+                 qPrintable(fixture.prompt.lastText()));
         QCOMPARE(fixture.sales(), 0);
 
-        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-BoughtAgo - 1));
         dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("500"));
-        dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("不能卖出：卖出日期早于该基金的第一笔购买。"));
-        QCOMPARE(fixture.sales(), 0);
-
-        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-LatestAgo));
         dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
         QCOMPARE(fixture.sales(), 1);
         QCOMPARE(fixture.host.reloaded, QStringList{FormName::Holdings});
         window.showAdded({});
         auto* events = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid2"));
-        QCOMPARE(events->text(1, 4), QStringLiteral("卖出"));
-        // 500 shares at 1.20 without a fee, bought for 500: 100 realised.
-        QCOMPARE(events->text(1, 8), QStringLiteral("600.00"));
-        QCOMPARE(events->text(1, 9), QStringLiteral("100.00"));
+        QCOMPARE(events->text(1, gridColumn(EventColumn::Kind)), QStringLiteral("卖出"));
+        QCOMPARE(events->text(1, gridColumn(EventColumn::Shares)), QStringLiteral("500.00"));
+        QVERIFY(!events->text(1, gridColumn(EventColumn::Sale)).isEmpty());
     }
 
     // A plan added for another fund while the window is open has that fund's history fetched and its
@@ -180,9 +170,10 @@ private slots:
         auto* grid = window.findChild<ResultGrid*>(QStringLiteral("MSHFlexGrid1"));
         int planned = 0;
         for (int row = 1; row < grid->gridRowCount(); ++row) {
-            if (grid->text(row, 1) == QStringLiteral("000002") && grid->text(row, 20) == QStringLiteral("定投")) {
+            if (grid->text(row, gridColumn(HoldingsColumn::Code)) == QStringLiteral("000002") &&
+                grid->text(row, gridColumn(HoldingsColumn::Source)) == QStringLiteral("定投")) {
                 ++planned;
-                QCOMPARE(grid->text(row, 5), QStringLiteral("50.00"));
+                QCOMPARE(grid->text(row, gridColumn(HoldingsColumn::Shares)), QStringLiteral("50.00"));
             }
         }
         // Days 28 and 14 ago buy at the first trading day's value on or after them (2.00 from 28 days ago
@@ -227,19 +218,20 @@ private slots:
         const QString skip = QStringLiteral("tiaoguo 跳过这笔定投");
         const int placeholder = rowOfCode(grid, QStringLiteral("000009"));
         QVERIFY(placeholder > 0);
-        QCOMPARE(grid->text(placeholder, 3), dayText(40));
+        QCOMPARE(grid->text(placeholder, gridColumn(HoldingsColumn::PurchaseDate)), dayText(40));
         QVERIFY(!entriesAt(grid, placeholder).contains(skip));
         int planned = -1;
         for (int row = 1; row < grid->gridRowCount() && planned < 0; ++row) {
-            if (grid->text(row, 1) == QStringLiteral("000001") && grid->text(row, 20) == QStringLiteral("定投"))
+            if (grid->text(row, gridColumn(HoldingsColumn::Code)) == QStringLiteral("000001") &&
+                grid->text(row, gridColumn(HoldingsColumn::Source)) == QStringLiteral("定投"))
                 planned = row;
         }
         QVERIFY(planned > 0);
         QVERIFY(entriesAt(grid, planned).contains(skip));
 
         const QString removeSale = QStringLiteral("shanchumaichu 删除这笔卖出");
-        const int payout = rowOfCode(events, QStringLiteral("现金分红"), 4);
-        const int sale = rowOfCode(events, QStringLiteral("卖出"), 4);
+        const int payout = rowOfCode(events, QStringLiteral("现金分红"), gridColumn(EventColumn::Kind));
+        const int sale = rowOfCode(events, QStringLiteral("卖出"), gridColumn(EventColumn::Kind));
         QVERIFY(payout > 0 && sale > 0);
         QVERIFY(!entriesAt(events, payout).contains(removeSale));
         QVERIFY(entriesAt(events, sale).contains(removeSale));
@@ -287,8 +279,8 @@ private slots:
         window.findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-50));
         add->click();
         QCOMPARE(grid->gridRowCount(), 2);
-        QCOMPARE(grid->text(1, 2), QStringLiteral("000001"));
-        QCOMPARE(grid->text(1, 5), QStringLiteral("每月"));
+        QCOMPARE(grid->text(1, gridColumn(PlanColumn::Code)), QStringLiteral("000001"));
+        QCOMPARE(grid->text(1, gridColumn(PlanColumn::Frequency)), QStringLiteral("每月"));
         QCOMPARE(fixture.host.reloaded, QStringList{FormName::Holdings});
 
         grid->setCurrentGridRow(1);
