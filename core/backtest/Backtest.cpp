@@ -215,6 +215,25 @@ std::optional<Backtest::Candidates> Backtest::countCandidates(const BacktestRule
     return candidates;
 }
 
+QString Backtest::tooFewFundsReason(const BacktestRule& rule, const QString& date, const Candidates& candidates)
+{
+    QStringList smaller;
+    for (const auto& [category, funds] : candidates.perCategory) {
+        for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+            const Rule4433::PeriodChoice& period = rule.choices.periods[p];
+            if (period.ticked && Rule4433::portion(funds, period.denominator) == 0) {
+                smaller.append(QStringLiteral("%1 %2 只，%3 1/%4")
+                                   .arg(Rule4433::categoryName(category))
+                                   .arg(funds)
+                                   .arg(periodName(Rule4433::Period(p)), period.denominator));
+                break;
+            }
+        }
+    }
+    return QStringLiteral("回测日期 %1 所选类别的基金都比分母少，选不出前 1/分母：%2。")
+        .arg(date, smaller.join(QStringLiteral("；")));
+}
+
 std::optional<Backtest::Screened> Backtest::screen(const BacktestRule& rule, const QDate& day,
                                                    const Candidates& candidates)
 {
@@ -243,24 +262,9 @@ std::optional<Backtest::Screened> Backtest::screen(const BacktestRule& rule, con
         case Rule4433::Outcome::BadDenominator:
             m_error = QStringLiteral("输入的分母不符合要求!");
             return std::nullopt;
-        case Rule4433::Outcome::TooFewFunds: {
-            QStringList smaller;
-            for (const auto& [category, funds] : candidates.perCategory) {
-                for (int p = 0; p < Rule4433::PeriodCount; ++p) {
-                    const Rule4433::PeriodChoice& period = rule.choices.periods[p];
-                    if (period.ticked && Rule4433::portion(funds, period.denominator) == 0) {
-                        smaller.append(QStringLiteral("%1 %2 只，%3 1/%4")
-                                           .arg(Rule4433::categoryName(category))
-                                           .arg(funds)
-                                           .arg(periodName(Rule4433::Period(p)), period.denominator));
-                        break;
-                    }
-                }
-            }
-            screened.noPickReason = QStringLiteral("回测日期 %1 所选类别的基金都比分母少，选不出前 1/分母：%2。")
-                                        .arg(date, smaller.join(QStringLiteral("；")));
+        case Rule4433::Outcome::TooFewFunds:
+            screened.noPickReason = tooFewFundsReason(rule, date, candidates);
             return screened;
-        }
         case Rule4433::Outcome::NoFund:
             screened.noPickReason =
                 QStringLiteral("回测日期 %1 没有一只基金在勾选的每个期间都排进前 1/分母。").arg(date);
@@ -276,6 +280,10 @@ std::optional<Backtest::Screened> Backtest::screen(const BacktestRule& rule, con
     QList<BacktestPick>& picks = screened.picks;
     QHash<QString, qsizetype> placeOf;
     for (const auto& [code, name] : picked) {
+        // A fund of a kind of open-end fund passes twice when the open-end category is ticked too: it is
+        // still one pick, measured once against its own category.
+        if (placeOf.contains(code))
+            continue;
         placeOf.insert(code, picks.size());
         picks.append({code, name, 0, {}, {}, {}, {}, {}});
     }

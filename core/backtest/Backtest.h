@@ -162,6 +162,8 @@ private:
 
     std::optional<Candidates> countCandidates(const BacktestRule& rule);
     std::optional<Screened> screen(const BacktestRule& rule, const QDate& day, const Candidates& candidates);
+    // Why the 4433 rule found every ticked category smaller than a denominator, naming them.
+    static QString tooFewFundsReason(const BacktestRule& rule, const QString& date, const Candidates& candidates);
     std::optional<PeriodOutcome> measure(QList<BacktestPick>& picks, const DateRange& range, bool keepPerPick);
 
     Database& m_db;

@@ -1,7 +1,7 @@
 #include "ScreenArguments.h"
 
 #include "Database.h"
-#include "SchemaMigration.h"
+#include "ProgramDatabase.h"
 #include "Settings.h"
 
 #include <QRegularExpression>
@@ -20,13 +20,6 @@ const std::array<const char*, Rule4433::PeriodCount> PeriodKeys{"3y", "2y", "1y"
 const std::array<const char*, Rule4433::CategoryCount> CategoryKeys{"open", "stock", "allocation",
                                                                     "bond", "money", "closed"};
 
-// The window takes the leading number of whatever is typed; a command line says exactly what it means.
-bool isDenominator(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("\\A[0-9]+(\\.[0-9]+)?\\z"));
-    return number.match(text).hasMatch() && Rule4433::portion(1, text).has_value();
-}
-
 std::optional<std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount>> periodsOf(const QString& text)
 {
     std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount> periods;
@@ -34,11 +27,10 @@ std::optional<std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount>> periods
         const QStringList parts = item.split(QLatin1Char(':'));
         if (parts.size() != 2 || !isDenominator(parts.at(1).trimmed()))
             return std::nullopt;
-        const auto key = std::find_if(PeriodKeys.begin(), PeriodKeys.end(),
-                                      [&](const char* k) { return parts.at(0).trimmed() == QLatin1String(k); });
-        if (key == PeriodKeys.end())
+        const std::optional<Rule4433::Period> period = periodOfKey(parts.at(0).trimmed());
+        if (!period)
             return std::nullopt;
-        periods[size_t(key - PeriodKeys.begin())] = {true, parts.at(1).trimmed()};
+        periods[size_t(*period)] = {true, parts.at(1).trimmed()};
     }
     return periods;
 }
@@ -64,6 +56,32 @@ ParsedScreen refuse(const QString& error)
 }
 
 } // namespace
+
+bool isDenominator(const QString& text)
+{
+    // The window takes the leading number of whatever is typed; a command line says exactly what it means.
+    static const QRegularExpression number(QStringLiteral("\\A[0-9]+(\\.[0-9]+)?\\z"));
+    return number.match(text).hasMatch() && Rule4433::portion(1, text).has_value();
+}
+
+std::optional<Rule4433::Period> periodOfKey(const QString& key)
+{
+    const auto found =
+        std::find_if(PeriodKeys.begin(), PeriodKeys.end(), [&](const char* k) { return key == QLatin1String(k); });
+    if (found == PeriodKeys.end())
+        return std::nullopt;
+    return Rule4433::Period(found - PeriodKeys.begin());
+}
+
+QString periodsText(const std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount>& periods)
+{
+    QStringList ticked;
+    for (size_t p = 0; p < periods.size(); ++p) {
+        if (periods[p].ticked)
+            ticked.append(QLatin1String(PeriodKeys[p]) + QLatin1Char(':') + periods[p].denominator);
+    }
+    return ticked.join(QLatin1Char(','));
+}
 
 Options readOptions(const QStringList& arguments, const QStringList& known)
 {
@@ -140,16 +158,11 @@ QString screenOptionsUsage()
 
 bool openDatabase(Database& db, const Settings& settings, QTextStream& err)
 {
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        err << db.errorString() << '\n';
-        return false;
-    }
-    SchemaMigration migration(db);
-    if (!migration.run()) {
-        err << migration.errorString() << '\n';
-        return false;
-    }
-    return true;
+    QString error;
+    if (openProgramDatabase(db, settings, &error))
+        return true;
+    err << error << '\n';
+    return false;
 }
 
 } // namespace ScreenArguments

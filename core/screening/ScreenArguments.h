@@ -54,6 +54,13 @@ struct ParsedScreen {
 // must be named, so that the rule never refuses what the command line accepted.
 ParsedScreen readScreen(const Options& options);
 
+// Whether a command line's denominator is a number that rounds to a whole number of at least 1.
+bool isDenominator(const QString& text);
+// The period a --periods key names ("2y"), nullopt for a key it does not know.
+std::optional<Rule4433::Period> periodOfKey(const QString& key);
+// The ticked periods written as --periods takes them ("2y:4,1y:4,6m:3"), longest period first.
+QString periodsText(const std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount>& periods);
+
 // The date of a text written YYYY-MM-DD and nothing else; an invalid date for any other text.
 QDate dateOf(const QString& text);
 

@@ -1,0 +1,174 @@
+#include "MemoryFigures.h"
+
+#include "Database.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr double NoReturn = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+bool MemoryFigures::loadFunds()
+{
+    m_funds = {};
+    // The as-of table holds the funds with an inception date, ordered by code.
+    return m_db.forEachRow(
+        QStringLiteral("select code, name, leibie, chengli from qujianjijin where chengli is not null order by code"),
+        {}, [this](const RowView& row) {
+            m_funds.codes.push_back(QString::fromUtf8(row.text(0)));
+            m_funds.codeBytes.push_back(row.text(0).toByteArray());
+            m_funds.names.push_back(QString::fromUtf8(row.text(1)));
+            m_funds.leibie.push_back(int(row.toDouble(2)));
+            m_funds.inception.push_back(row.text(3).toByteArray());
+        });
+}
+
+std::optional<std::vector<double>> MemoryFigures::rangeReturns(const DateRange& range)
+{
+    std::vector<double> returns(m_funds.codes.size(), NoReturn);
+    // Both lists come in the order of their codes: one pass over each pairs them.
+    size_t next = 0;
+    const std::vector<QByteArray>& codes = m_funds.codeBytes;
+    const bool read = m_db.forEachRow(
+        QStringLiteral("select r.code, r.rate from qujianb r where r.qujian=(select id from qujiangengxin "
+                       "where sd=? and ed=?) order by r.code"),
+        {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}, [&](const RowView& row) {
+            const QByteArrayView listed = row.text(0);
+            while (next < codes.size() && QByteArrayView(codes[next]) < listed)
+                ++next;
+            if (next < codes.size() && QByteArrayView(codes[next]) == listed && !row.isNull(1))
+                returns[next] = row.toDouble(1);
+        });
+    if (!read) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    return returns;
+}
+
+std::optional<bool> MemoryFigures::hasRates(const QDate& day)
+{
+    // As AsOfTable::hasRates over the table its fill would build: a rate that is null counts as 0 there. The
+    // ranges' starts are ?1 to ?8, the day ?9.
+    QString starts;
+    QVariantList parameters;
+    for (const DateRange& range : asOfRanges(day)) {
+        starts +=
+            QStringLiteral("%1?%2").arg(starts.isEmpty() ? QString() : QStringLiteral(",")).arg(parameters.size() + 1);
+        parameters.append(range.start.toString(Qt::ISODate));
+    }
+    parameters.append(day.toString(Qt::ISODate));
+    const auto found =
+        m_db.query(QStringLiteral("select exists (select 1 from qujianb r join qujianjijin f on f.code=r.code "
+                                  "where r.qujian in (select id from qujiangengxin where ed=?9 and sd in (%1)) "
+                                  "and r.rate<>0 and f.chengli is not null and f.chengli<=?9)")
+                       .arg(starts),
+                   parameters);
+    if (!found) {
+        m_error = m_db.errorString();
+        return std::nullopt;
+    }
+    return found->value(0, 0).toLongLong() != 0;
+}
+
+MemoryReturns MemoryFigures::returnsOf(const MemoryDate& date, const std::vector<double>& all) const
+{
+    MemoryReturns made;
+    made.returns.reserve(date.funds.size());
+    made.categoryOf.reserve(date.funds.size());
+    std::vector<int> leibieOfCategory;
+    std::vector<std::vector<double>> sorted;
+    for (size_t i = 0; i < date.funds.size(); ++i) {
+        const double value = all[size_t(date.funds[i])];
+        const auto known = std::find(leibieOfCategory.begin(), leibieOfCategory.end(), date.leibie[i]);
+        const int category = int(known - leibieOfCategory.begin());
+        if (known == leibieOfCategory.end()) {
+            leibieOfCategory.push_back(date.leibie[i]);
+            sorted.emplace_back();
+        }
+        made.returns.push_back(value);
+        made.categoryOf.push_back(category);
+        if (!std::isnan(value))
+            sorted[size_t(category)].push_back(value);
+    }
+    // As Backtest measures a category: its median and the mean summed in ascending order.
+    for (std::vector<double>& values : sorted) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        made.medians.push_back(values.empty()           ? NoReturn
+                               : values.size() % 2 == 1 ? values[middle]
+                                                        : (values[middle - 1] + values[middle]) / 2.0);
+        made.means.push_back(
+            values.empty() ? NoReturn : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size()));
+    }
+    return made;
+}
+
+bool MemoryFigures::load(const BacktestPlan& plan, const std::array<bool, 8>& columns)
+{
+    m_error.clear();
+    m_dates.clear();
+    if (!loadFunds()) {
+        m_error = m_db.errorString();
+        return false;
+    }
+    // The measured ranges of a series often repeat (a quarter's holding period is the spacing too).
+    QHash<DateRange, std::vector<double>> measured;
+    const auto returnsOver = [&](const DateRange& range) -> const std::vector<double>* {
+        auto found = measured.find(range);
+        if (found == measured.end()) {
+            std::optional<std::vector<double>> read = rangeReturns(range);
+            if (!read)
+                return nullptr;
+            found = measured.insert(range, std::move(*read));
+        }
+        return &*found;
+    };
+    for (qsizetype d = 0; d < plan.dates.size(); ++d) {
+        MemoryDate date;
+        date.day = plan.dates.at(d);
+        date.hold = plan.holds.at(d);
+        date.toNext = plan.toNext.at(d);
+        const QByteArray day = date.day.toString(Qt::ISODate).toLatin1();
+        for (size_t f = 0; f < m_funds.codes.size(); ++f) {
+            if (m_funds.inception[f] <= day) {
+                date.funds.push_back(int(f));
+                date.leibie.push_back(m_funds.leibie[f]);
+            }
+        }
+        const QList<DateRange> asOf = asOfRanges(date.day);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (!columns[c])
+                continue;
+            const std::optional<std::vector<double>> all = rangeReturns(asOf.at(qsizetype(c)));
+            if (!all)
+                return false;
+            date.rates[c].reserve(date.funds.size());
+            for (const int fund : date.funds) {
+                const double value = (*all)[size_t(fund)];
+                date.rates[c].push_back(std::isnan(value) ? 0.0 : value);
+            }
+        }
+        const std::optional<bool> rates = hasRates(date.day);
+        const std::vector<double>* held = rates ? returnsOver(date.hold) : nullptr;
+        if (!held)
+            return false;
+        date.hasRates = *rates;
+        date.held = returnsOf(date, *held);
+        if (date.toNext) {
+            const std::vector<double>* next = returnsOver(*date.toNext);
+            if (!next)
+                return false;
+            date.toNextReturns = returnsOf(date, *next);
+        }
+        m_dates.push_back(std::move(date));
+    }
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Backtest.h"
+#include "DateRange.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class Database;
+
+// The funds the stored ranges list, in the order of their codes: the order of the as-of table's rows.
+struct MemoryFunds {
+    std::vector<QString> codes;
+    // The codes' UTF-8 bytes, in the order SQLite sorts them.
+    std::vector<QByteArray> codeBytes;
+    std::vector<QString> names;
+    // As the summary's leibie; 0 for none.
+    std::vector<int> leibie;
+    // yyyy-MM-dd as stored, compared as text as the as-of table's fill compares it.
+    std::vector<QByteArray> inception;
+};
+
+// One range's returns over the funds of one date, with the figures of their categories that a pick is
+// measured against.
+struct MemoryReturns {
+    // Per fund of the date: its return in percent, NaN where the service has none.
+    std::vector<double> returns;
+    // Per fund of the date: its category's place in medians and means.
+    std::vector<int> categoryOf;
+    std::vector<double> medians;
+    std::vector<double> means;
+};
+
+// One date of a plan in memory: what the as-of table would hold and what the measured ranges returned.
+struct MemoryDate {
+    QDate day;
+    DateRange hold;
+    std::optional<DateRange> toNext;
+    // The funds that had started on the day, as places in MemoryFunds, in the as-of table's order.
+    std::vector<int> funds;
+    // Per fund of the date.
+    std::vector<int> leibie;
+    // Per column of asOfColumns(), per fund of the date, as the as-of table holds it (0 for none); empty
+    // for a column that was not read.
+    std::array<std::vector<double>, 8> rates;
+    // Whether any fund had any rate that day (AsOfTable::hasRates).
+    bool hasRates = false;
+    MemoryReturns held;
+    std::optional<MemoryReturns> toNextReturns;
+};
+
+// Reads the stored figures of every date of a plan once, so that many settings of a screen can be run
+// over them without a query per setting and date.
+class MemoryFigures
+{
+public:
+    explicit MemoryFigures(Database& db) : m_db(db) {}
+
+    // Reads the dates' as-of rates of the columns asked for (per column of asOfColumns()), the returns over
+    // their holding periods and spacings, and the funds. Every range of the plan must be stored. Returns
+    // false and sets errorString() when a query failed.
+    bool load(const BacktestPlan& plan, const std::array<bool, 8>& columns);
+
+    const MemoryFunds& funds() const { return m_funds; }
+    const std::vector<MemoryDate>& dates() const { return m_dates; }
+    QString errorString() const { return m_error; }
+
+private:
+    bool loadFunds();
+    // The range's returns per fund of MemoryFunds, NaN where none is stored.
+    std::optional<std::vector<double>> rangeReturns(const DateRange& range);
+    std::optional<bool> hasRates(const QDate& day);
+    MemoryReturns returnsOf(const MemoryDate& date, const std::vector<double>& all) const;
+
+    Database& m_db;
+    MemoryFunds m_funds;
+    std::vector<MemoryDate> m_dates;
+    QString m_error;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Backtest.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The settings of a screen that a comparison runs: a base setting and what varies in it, written as
+// `2y:3-5,1y:3-5,6m:2-4` for the 4433 rule (a period's denominators as a range or a list, "off" for the
+// period left out) or `top:10,20;zhou:0,5,15` for the weighted rule (how many are picked, and the weights).
+namespace SettingVariation {
+
+// More would take longer than anyone waits for a comparison.
+constexpr int MaximumSettings = 10000;
+
+struct Setting {
+    BacktestRule rule;
+    // As the command line takes it: the value of --periods, or "--top N --weights ...".
+    QString text;
+};
+
+// The settings in the order the variation lists them (the last key varies fastest), or why the
+// variation is refused.
+struct Settings {
+    QList<Setting> settings;
+    QString error;
+};
+Settings vary(const BacktestRule& base, const QString& spec);
+
+// How the command line writes the rule's setting.
+QString textOf(const BacktestRule& rule);
+
+// The weights of `--weights zhou:5,yinian:1` (a weight not named is 0); nullopt for a text that names an
+// unknown period or a weight that is no number.
+std::optional<FormulaWeights> weightsOf(const QString& text);
+// Every weight the past has figures for, written as --weights takes them.
+QString weightsText(const FormulaWeights& weights);
+
+} // namespace SettingVariation
