@@ -1,6 +1,7 @@
 #include "BacktestCommand.h"
 #include "BrowserSandbox.h"
 #include "HoldingsCommand.h"
+#include "LedgerCommand.h"
 #include "MessageBoxPrompt.h"
 #include "ProgramStart.h"
 #include "QuillmereApp.h"
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    // `quillmere backtest|screen|holdings ...` run without a window: no tips, no splash, no single-copy lock.
+    // `quillmere backtest|screen|holdings|ledger ...` run without a window: no tips, no splash, no single-copy lock.
     if (argc > 1 && qstrcmp(argv[1], "backtest") == 0) {
         QCoreApplication application(argc, argv);
         QTextStream out(stdout);
@@ -29,6 +30,13 @@ int main(int argc, char** argv)
         QCoreApplication application(argc, argv);
         QTextStream err(stderr);
         return HoldingsCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), err);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "ledger") == 0) {
+        QCoreApplication application(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return LedgerCommand::run(application.arguments().mid(2), Settings::fromEnvironment(), QDate::currentDate(),
+                                  out, err);
     }
     startBrowserWithoutSandboxWhenRoot();
     QApplication application(argc, argv);
