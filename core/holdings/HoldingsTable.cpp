@@ -182,15 +182,13 @@ QVariantList eventRow(const LedgerEvent& event)
 
 QVariantList planRow(const PlanEntry& plan, int purchasesMade)
 {
-    const bool monthly = plan.frequency == PlanFrequency::Monthly;
     PlanRow row;
     row.set(PlanColumn::Id, qlonglong(plan.id));
     row.set(PlanColumn::Code, plan.code);
     row.set(PlanColumn::Name, plan.name);
     row.set(PlanColumn::Amount, plan.amount);
     row.set(PlanColumn::Frequency, PlanFrequencyNames.value(int(plan.frequency) - 1));
-    row.set(PlanColumn::Day, monthly ? QStringLiteral("%1日").arg(plan.day)
-                                     : WeekdayNames.value(plan.day - 1, QString::number(plan.day)));
+    row.set(PlanColumn::Day, planDayText(plan.frequency, plan.day));
     row.set(PlanColumn::Start, plan.start.toString(Qt::ISODate));
     if (plan.end.isValid())
         row.set(PlanColumn::End, plan.end.toString(Qt::ISODate));
@@ -212,6 +210,16 @@ QList<QStringList> withoutColumns(QList<QStringList> rows, QList<int> hidden)
 }
 
 } // namespace
+
+QString planDayText(PlanFrequency frequency, int day)
+{
+    static const QStringList weekdays{QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
+                                      QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
+                                      QStringLiteral("星期日")};
+    if (frequency == PlanFrequency::Monthly)
+        return QStringLiteral("%1日").arg(day);
+    return weekdays.value(day - 1, QString::number(day));
+}
 
 QueryResult holdingsTable(const HoldingsView& view)
 {

@@ -117,8 +117,8 @@ inline const QStringList HoldingsFourDecimalColumns{QStringLiteral("最新净值
 // The column of whole days, aligned right like the amounts.
 inline const QString HoldingsDaysColumn = QStringLiteral("持有天数");
 
-// How a plan's frequency and its day read, by PlanFrequency (1 to 3) and by weekday (1 Monday to 7 Sunday).
+// How a plan's frequency reads, by PlanFrequency (1 to 3).
 inline const QStringList PlanFrequencyNames{QStringLiteral("每周"), QStringLiteral("每两周"), QStringLiteral("每月")};
-inline const QStringList WeekdayNames{QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-                                      QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
-                                      QStringLiteral("星期日")};
+// How a plan's day reads: "5日" for a monthly plan, "星期五" for a weekly one; a weekday out of range as its
+// number.
+QString planDayText(PlanFrequency frequency, int day);

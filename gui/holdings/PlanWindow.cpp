@@ -111,13 +111,10 @@ PlanWindow::PlanWindow(AppContext& context, QWidget* parent)
 void PlanWindow::fillDays()
 {
     m_day->clear();
-    if (m_frequency->currentIndex() == int(PlanFrequency::Monthly) - 1) {
-        for (int day = 1; day <= 31; ++day)
-            m_day->addItem(QStringLiteral("%1日").arg(day), day);
-    } else {
-        for (int day = 1; day <= 7; ++day)
-            m_day->addItem(WeekdayNames.at(day - 1), day);
-    }
+    const auto frequency = PlanFrequency(m_frequency->currentIndex() + 1);
+    const int days = frequency == PlanFrequency::Monthly ? 31 : 7;
+    for (int day = 1; day <= days; ++day)
+        m_day->addItem(planDayText(frequency, day), day);
 }
 
 void PlanWindow::lookUpName()
