@@ -409,37 +409,34 @@ QString findTrendArrays(const QByteArray& script, const QString& code, QByteArra
     return QString();
 }
 
-QString readTrendItems(const QByteArrayView (&arrays)[2], QList<UnitItem>* unitItems, QList<PairItem>* pairItems)
+// Reads the array of TrendVariables[variable] into `items`, one item a ReadItem. `typicalItemBytes` sizes
+// the list once up front: a history holds thousands of items.
+template <typename Item, bool (ArrayReader::*ReadItem)(Item*)>
+QString readTrendItems(int variable, QByteArrayView array, qsizetype typicalItemBytes, QList<Item>* items)
 {
-    const auto malformed = [](int v, const ArrayReader& reader) {
-        return QStringLiteral("网站的净值数据 %1 格式不对：%2")
-            .arg(QString::fromLatin1(TrendVariables[v]), reader.errorString());
-    };
-    unitItems->reserve(arrays[0].size() / 64);
-    ArrayReader unitReader(arrays[0]);
-    if (!unitReader.readArray([unitItems](ArrayReader& reader) {
-            unitItems->append(UnitItem());
-            return reader.readUnitItem(&unitItems->last());
+    items->reserve(array.size() / typicalItemBytes);
+    ArrayReader reader(array);
+    if (reader.readArray([items](ArrayReader& itemReader) {
+            items->append(Item());
+            return (itemReader.*ReadItem)(&items->last());
         }))
-        return malformed(0, unitReader);
-    pairItems->reserve(arrays[1].size() / 24);
-    ArrayReader pairReader(arrays[1]);
-    if (!pairReader.readArray([pairItems](ArrayReader& reader) {
-            pairItems->append(PairItem());
-            return reader.readPairItem(&pairItems->last());
-        }))
-        return malformed(1, pairReader);
+        return QString();
+    return QStringLiteral("网站的净值数据 %1 格式不对：%2")
+        .arg(QString::fromLatin1(TrendVariables[variable]), reader.errorString());
+}
+
+// Sets *date to the day of an item's moment. The item is refused when its moment is no day, its value
+// does not fit (`valueError` says why) or its day does not come after `previous` (invalid for the first).
+QString readItemDay(const Scalar& moment, bool valueFits, const QString& valueError, const QDate& previous, QDate* date)
+{
+    if (!isMoment(moment))
+        return QStringLiteral("网站的净值数据里有不是日期的值。");
+    if (!valueFits)
+        return valueError;
+    *date = NetValueScript::beijingDate(qint64(moment.number));
+    if (previous.isValid() && *date <= previous)
+        return QStringLiteral("网站的净值数据日期顺序不对或有重复（%1）。").arg(date->toString(Qt::ISODate));
     return QString();
-}
-
-QString outOfOrderError(const QDate& date)
-{
-    return QStringLiteral("网站的净值数据日期顺序不对或有重复（%1）。").arg(date.toString(Qt::ISODate));
-}
-
-QString notADayError()
-{
-    return QStringLiteral("网站的净值数据里有不是日期的值。");
 }
 
 QString readAccumulated(const QList<PairItem>& pairItems, QHash<QDate, std::optional<double>>* accumulatedByDate)
@@ -447,13 +444,13 @@ QString readAccumulated(const QList<PairItem>& pairItems, QHash<QDate, std::opti
     accumulatedByDate->reserve(pairItems.size());
     QDate previous;
     for (const PairItem& pair : pairItems) {
-        if (!isMoment(pair.moment))
-            return notADayError();
-        if (pair.size < 2 || (pair.accumulated.kind != Scalar::Kind::Null && !isPositiveNumber(pair.accumulated)))
-            return QStringLiteral("网站的累计净值里有不是正数的值。");
-        const QDate date = NetValueScript::beijingDate(qint64(pair.moment.number));
-        if (previous.isValid() && date <= previous)
-            return outOfOrderError(date);
+        const bool valueFits =
+            pair.size >= 2 && (pair.accumulated.kind == Scalar::Kind::Null || isPositiveNumber(pair.accumulated));
+        QDate date;
+        const QString error =
+            readItemDay(pair.moment, valueFits, QStringLiteral("网站的累计净值里有不是正数的值。"), previous, &date);
+        if (!error.isEmpty())
+            return error;
         previous = date;
         accumulatedByDate->insert(
             date, pair.accumulated.kind == Scalar::Kind::Null ? std::nullopt : std::optional(pair.accumulated.number));
@@ -466,13 +463,12 @@ QString readUnitValues(const QList<UnitItem>& unitItems, const QHash<QDate, std:
 {
     history->reserve(unitItems.size());
     for (const UnitItem& item : unitItems) {
-        if (!isMoment(item.moment))
-            return notADayError();
-        if (!isPositiveNumber(item.unit))
-            return QStringLiteral("网站的单位净值里有不是正数的值。");
-        const QDate date = NetValueScript::beijingDate(qint64(item.moment.number));
-        if (!history->isEmpty() && date <= history->constLast().date)
-            return outOfOrderError(date);
+        QDate date;
+        const QString error =
+            readItemDay(item.moment, isPositiveNumber(item.unit), QStringLiteral("网站的单位净值里有不是正数的值。"),
+                        history->isEmpty() ? QDate() : history->constLast().date, &date);
+        if (!error.isEmpty())
+            return error;
         NetValuePoint point{date, item.unit.number, accumulatedByDate.value(date)};
         if (!item.note.isEmpty()) {
             const NetValueScript::DayNote note = NetValueScript::readDayNote(ArrayReader::stringText(item.note));
@@ -533,7 +529,9 @@ std::optional<NetValueHistory> NetValueScript::read(const QByteArray& script, co
     QList<UnitItem> unitItems;
     QList<PairItem> pairItems;
     if (m_error.isEmpty())
-        m_error = readTrendItems(arrays, &unitItems, &pairItems);
+        m_error = readTrendItems<UnitItem, &ArrayReader::readUnitItem>(0, arrays[0], 64, &unitItems);
+    if (m_error.isEmpty())
+        m_error = readTrendItems<PairItem, &ArrayReader::readPairItem>(1, arrays[1], 24, &pairItems);
     if (!m_error.isEmpty())
         return std::nullopt;
     if (unitItems.isEmpty())
