@@ -4,7 +4,7 @@
 #include "FundHistoryStore.h"
 #include "NetValueScript.h"
 #include "PageFetcher.h"
-#include "SchemaMigration.h"
+#include "ProgramDatabase.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -31,7 +31,7 @@ QString storeHistory(const Settings& settings, const QString& code, const NetVal
 {
     Database db;
     QString error;
-    if (FundHistoryLoader::openDatabase(db, settings, &error)) {
+    if (openProgramDatabase(db, settings, &error)) {
         FundHistoryStore store(db);
         if (store.replace(code, history, QDateTime::currentDateTime()))
             return {};
@@ -48,21 +48,6 @@ FundHistoryLoader::FundHistoryLoader(Settings settings, QObject* parent)
     m_fetcher->setMaximumBytes(MaximumScriptBytes);
     m_fetcher->setExpectedContent(QStringLiteral("基金净值数据"));
     connect(m_fetcher, &PageFetcher::finished, this, &FundHistoryLoader::scriptArrived);
-}
-
-bool FundHistoryLoader::openDatabase(Database& db, const Settings& settings, QString* error)
-{
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        *error = db.errorString();
-        return false;
-    }
-    SchemaMigration migration(db);
-    if (!migration.run()) {
-        *error = migration.errorString();
-        db.close();
-        return false;
-    }
-    return true;
 }
 
 bool FundHistoryLoader::isFundCode(const QString& code)

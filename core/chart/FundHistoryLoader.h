@@ -31,13 +31,9 @@ public:
     // Whether the text can be a fund code: letters and digits only, so that it cannot change the address.
     static bool isFundCode(const QString& code);
 
-    // Opens the database for the histories, first bringing a file restored from an older backup up to the
-    // current layout. Returns false and sets *error (a message for the user) when it cannot.
-    static bool openDatabase(Database& db, const Settings& settings, QString* error);
-
     PageFetcher* fetcher() const { return m_fetcher; }
 
-    // Starts loading with the connection `db` (opened by openDatabase), which it needs only during the
+    // Starts loading with the connection `db` (opened by openProgramDatabase), which it needs only during the
     // call: stored() follows at once (or failed()), then, when a download is needed, fetching() and later
     // fetched() as soon as the download is read (or failed()), and notSaved() if storing it fails.
     void load(const QString& code, Database& db);

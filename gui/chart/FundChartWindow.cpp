@@ -5,6 +5,7 @@
 #include "FundHistoryLoader.h"
 #include "HoverChartView.h"
 #include "Look.h"
+#include "ProgramDatabase.h"
 #include "QuartileChart.h"
 #include "ValueText.h"
 
@@ -278,7 +279,7 @@ void FundChartWindow::loadStored()
     // One connection serves the category standing and the stored history.
     Database db;
     QString error;
-    if (FundHistoryLoader::openDatabase(db, m_context.settings, &error)) {
+    if (openProgramDatabase(db, m_context.settings, &error)) {
         showStanding(db);
         m_loader->load(m_code, db);
     } else {
