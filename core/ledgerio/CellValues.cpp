@@ -89,10 +89,15 @@ std::optional<double> cellNumber(const QString& text)
         negative = true;
         written = written.mid(1, written.size() - 2);
     }
-    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
-    if (!number.match(written).hasMatch())
+    // Digits with a sign, a point and an exponent only: toDouble alone would also take "inf" and "nan".
+    const bool numeral = std::all_of(written.cbegin(), written.cend(), [](QChar ch) {
+        return ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-') || ch == QLatin1Char('+') ||
+               ch == QLatin1Char('e') || ch == QLatin1Char('E');
+    });
+    bool isNumber = false;
+    const double value = numeral ? written.toDouble(&isNumber) : 0.0;
+    if (!isNumber)
         return std::nullopt;
-    const double value = written.toDouble();
     return negative ? -value : value;
 }
 
@@ -108,6 +113,7 @@ std::optional<QString> cellCode(const QString& text)
 
 double roundedTo(double value, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double scales[]{1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double scale = decimals >= 0 && decimals <= 6 ? scales[decimals] : std::pow(10.0, decimals);
     return std::round(value * scale) / scale;
 }

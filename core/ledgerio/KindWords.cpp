@@ -63,12 +63,18 @@ std::optional<RecordKind> recordKindOfWord(const QString& text)
 
 QString leftOutByStatus(const QString& status)
 {
-    for (const char* word : {"失败", "撤单", "撤销", "交易关闭", "已关闭"})
-        if (status.contains(QString::fromUtf8(word)))
-            return QStringLiteral("失败或撤单");
-    for (const char* word : {"确认中", "待确认", "未确认", "处理中"})
-        if (status.contains(QString::fromUtf8(word)))
-            return QStringLiteral("尚未确认");
+    static const QStringList failed{"失败", "撤单", "撤销", "交易关闭", "已关闭"};
+    static const QStringList unconfirmed{"确认中", "待确认", "未确认", "处理中"};
+    const auto says = [&status](const QStringList& words) {
+        return std::any_of(words.cbegin(), words.cend(),
+                           [&status](const QString& word) { return status.contains(word); });
+    };
+    if (status.isEmpty())
+        return {};
+    if (says(failed))
+        return QStringLiteral("失败或撤单");
+    if (says(unconfirmed))
+        return QStringLiteral("尚未确认");
     return {};
 }
 

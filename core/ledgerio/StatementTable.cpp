@@ -157,6 +157,14 @@ bool isBlankRow(const SheetRow& row)
                        [](const QString& cell) { return cellText(cell).isEmpty(); });
 }
 
+// "-", "--" and "—" stand for no value in exports.
+bool isDashes(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        return ch == QLatin1Char('-') || ch == QChar(0x2014) || ch == QChar(0xFF0D);
+    });
+}
+
 bool hasDigit(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isDigit(); });
@@ -219,6 +227,7 @@ StatementResult TableReader::read(const SheetRows& rows)
     useChoices();
     if (!m_reading.columns.contains(ImportField::Code) && isPaymentBill(rows))
         return {std::nullopt, paymentBillRefusal()};
+    m_reading.records.reserve(rows.size() - first);
     for (qsizetype at = first + 1; at < rows.size(); ++at)
         readTableRow(rows[at]);
     if (m_transactionRows == 0)
@@ -300,8 +309,7 @@ QString TableReader::valueIn(const SheetRow& row, ImportField field) const
     if (column < 0 || column >= row.cells.size())
         return {};
     const QString text = cellText(row.cells[column]);
-    static const QRegularExpression dashes(QStringLiteral("^[-—－]+$"));
-    return dashes.match(text).hasMatch() ? QString() : text;
+    return isDashes(text) ? QString() : text;
 }
 
 void TableReader::readRecord(const SheetRow& row)
@@ -374,8 +382,7 @@ NumberCell TableReader::numberIn(const SheetRow& row, int column, ImportField fi
                              ? m_reading.header[column]
                              : fieldName(field);
     const QString text = column >= 0 && column < row.cells.size() ? cellText(row.cells[column]) : QString();
-    static const QRegularExpression dashes(QStringLiteral("^[-—－]*$"));
-    if (dashes.match(text).hasMatch())
+    if (isDashes(text))
         return {};
     const auto number = cellNumber(text);
     if (!number)

@@ -120,9 +120,11 @@ QList<QChar> statementDelimiters()
 
 QString textSample(const QString& text)
 {
+    // Titles and account lines above a header take a few lines, never a hundred.
+    constexpr int SampleLines = 100;
     constexpr qsizetype SampleLength = 64 * 1024;
-    if (text.size() <= SampleLength)
-        return text;
-    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), SampleLength);
-    return text.left(lineEnd > 0 ? lineEnd : SampleLength);
+    qsizetype end = 0;
+    for (int line = 0; line < SampleLines && end >= 0 && end < SampleLength; ++line)
+        end = text.indexOf(QLatin1Char('\n'), end + (line > 0 ? 1 : 0));
+    return end < 0 ? text.left(SampleLength) : text.left(std::min(end, SampleLength));
 }

@@ -23,5 +23,6 @@ SheetRows delimitedRows(const QString& text, QChar delimiter);
 // The delimiters statements use, most likely first: comma, tab, semicolon.
 QList<QChar> statementDelimiters();
 
-// The start of the text, cut at a line break, for choosing the delimiter without cutting the whole file.
+// The first hundred lines of the text (at most 64 KB of it), for choosing the delimiter without cutting the
+// whole file.
 QString textSample(const QString& text);
