@@ -13,7 +13,8 @@ struct BackupFixture {
     TestDatabase database;
     QTemporaryDir backups;
 
-    // Fills the summary with `funds` funds (enough to spread over many pages) and watches one of them.
+    // Fills the summary with `funds` funds (enough to spread over many pages), watches one of them and keeps a
+    // ledger of it: a sale, a plan, a purchase with confirmed shares and a recorded payout.
     bool fill(int funds = 2000) const
     {
         return database.exec(QStringLiteral("insert into newguizongb(code,name,unitvalue,yinianrate) "
@@ -28,7 +29,14 @@ struct BackupFixture {
                database.exec(QStringLiteral("insert into dingtoub(code,name,jine,zhouqi,ri,kaishi,shengoufei,"
                                             "shuhuifei) values(?,?,?,?,?,?,?,?)"),
                              {QStringLiteral("000007"), QStringLiteral("测试基金7"), 500.0, 3, 8,
-                              QStringLiteral("2026-01-08"), 0.15, 0.5});
+                              QStringLiteral("2026-01-08"), 0.15, 0.5}) &&
+               database.exec(QStringLiteral("insert into goumaib(riqi,code,name,zongjine) values(?,?,?,?)"),
+                             {QStringLiteral("2026-02-02 00:00:00"), QStringLiteral("000007"),
+                              QStringLiteral("测试基金7"), 1000.0}) &&
+               database.exec(QStringLiteral("insert into goumaifene(goumai,fene) select max(rowid), ? from goumaib"),
+                             {987.65}) &&
+               database.exec(QStringLiteral("insert into fenhongjilu(code,riqi,jine,fene) values(?,?,?,?)"),
+                             {QStringLiteral("000007"), QStringLiteral("2026-03-01"), 12.5, QVariant()});
     }
     QString backupFolder() const { return backups.path() + QLatin1Char('/'); }
     QString backupFile() const { return backupFolder() + QStringLiteral("jijindata.rdlc"); }

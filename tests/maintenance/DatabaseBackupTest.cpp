@@ -79,6 +79,9 @@ void DatabaseBackupTest::backupIsAnEncryptedCopyOfEveryRow()
              (QList<QVariantList>{{QStringLiteral("000007"), QStringLiteral("2026-03-02"), 100.0}}));
     QCOMPARE(copy.query(QStringLiteral("select jine, zhouqi, ri, kaishi from dingtoub"))->rows,
              (QList<QVariantList>{{500.0, qlonglong(3), qlonglong(8), QStringLiteral("2026-01-08")}}));
+    QCOMPARE(copy.query(QStringLiteral("select fene from goumaifene"))->rows, (QList<QVariantList>{{987.65}}));
+    QCOMPARE(copy.query(QStringLiteral("select code, riqi, jine, fene from fenhongjilu"))->rows,
+             (QList<QVariantList>{{QStringLiteral("000007"), QStringLiteral("2026-03-01"), 12.5, QVariant()}}));
     Database withoutKey;
     QVERIFY(!withoutKey.open(fixture.backupFile(), QString()));
 }
@@ -217,12 +220,17 @@ void DatabaseBackupTest::restoreBringsBackTheBackedUpData()
     QVERIFY(fixture.database.exec(QStringLiteral("delete from newguizongb where code>?"), {QStringLiteral("000100")}));
     QVERIFY(fixture.database.exec(QStringLiteral("insert into guanzhub(code,name) values(?,?)"),
                                   {QStringLiteral("519999"), QStringLiteral("后来加的")}));
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from goumaib")));
+    QVERIFY(fixture.database.exec(QStringLiteral("delete from fenhongjilu")));
     QVERIFY(databaseContents(fixture.database.path(), key) != backedUp);
 
     const MaintenanceResult result = backup.restore(fixture.backupFolder(), agree);
     QCOMPARE(result.message, RestoreDone);
     QVERIFY(result.done);
     QCOMPARE(databaseContents(fixture.database.path(), key), backedUp);
+    // The ledger's imported records come back with the purchase list.
+    QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from goumaifene")).value(0, 0).toInt(), 1);
+    QCOMPARE(fixture.database.query(QStringLiteral("select count(*) from fenhongjilu")).value(0, 0).toInt(), 1);
     QVERIFY(!isPlainSqlite(fixture.database.path()));
     QCOMPARE(folderEntries(fixture.database.folder()), QStringList{QStringLiteral("jijindata.rdlc")});
 }
