@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -146,6 +147,26 @@ private slots:
         QCOMPARE(events->text(1, gridColumn(EventColumn::Kind)), QStringLiteral("卖出"));
         QCOMPARE(events->text(1, gridColumn(EventColumn::Shares)), QStringLiteral("500.00"));
         QVERIFY(!events->text(1, gridColumn(EventColumn::Sale)).isEmpty());
+    }
+
+    // "取消" closes the dialog and stores nothing, whatever was filled in.
+    void aCancelledSaleIsNotStored()
+    {
+        LedgerWindowFixture fixture;
+        QVERIFY(fixture.fill());
+        HoldingsWindow window(fixture.context);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isFetchingHistories(), 20000);
+        QPointer<SaleDialog> dialog = openSaleDialog(window);
+        QVERIFY(dialog);
+        auto* fund = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+        fund->setCurrentIndex(fund->findData(QStringLiteral("000001")));
+        dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(Today.addDays(-LatestAgo));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("500"));
+        dialog->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(fixture.sales(), 0);
+        QVERIFY(fixture.prompt.shown.isEmpty());
+        QVERIFY(fixture.host.reloaded.isEmpty());
     }
 
     // A plan added for another fund while the window is open has that fund's history fetched and its
