@@ -3,6 +3,8 @@
 #include "BacktestRun.h"
 #include "Database.h"
 #include "FormulaStore.h"
+#include "RangeFetcher.h"
+#include "RangeStore.h"
 #include "ScreenArguments.h"
 #include "TableText.h"
 #include "ValueText.h"
@@ -36,61 +38,134 @@ Parsed refuse(const QString& error)
 
 QString usage()
 {
-    return QStringLiteral("用法：quillmere backtest --rule 4433 [--periods 2y:4,1y:4,6m:3,3m:3,1m:3] [--categories "
-                          "stock,allocation]\n"
-                          "                         | --rule weighted --formula 公式名 [--top N]\n"
-                          "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every "
-                          "month|quarter|half|year\n"
-                          "                         --hold 3m|6m|1y|now [--csv 文件]\n") +
-           ScreenArguments::screenOptionsUsage();
+    return QStringLiteral(
+               "用法：quillmere backtest --rule 4433 [--periods 2y:4,1y:4,6m:3,3m:3,1m:3] [--categories "
+               "stock,allocation]\n"
+               "                         | --rule weighted --formula 公式名|--weights [top:10,]zhou:0,yinian:1 "
+               "[--top N]\n"
+               "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every "
+               "month|quarter|half|year\n"
+               "                         | --train 起..止 --test 起..止 --every ... [--vary 设置]\n"
+               "                         --hold 3m|6m|1y|now [--csv 文件]\n") +
+           ScreenArguments::screenOptionsUsage() +
+           QStringLiteral("  --weights   加权筛选法的权重：zhou yue sanyue liuyue yinian ernian sannian，可带 top\n"
+                          "  --train, --test 设置比较的样本内和样本外日期，如 2018-03-31..2021-12-31，不可重叠\n"
+                          "  --vary      比较的设置：4433 如 2y:3-5,1y:3-5,6m:2-4（off 不勾选），"
+                          "加权如 top:10,20;zhou:0,5,15，最多 10000 个\n");
 }
 
-Parsed parse(const QStringList& arguments)
+namespace {
+
+const QString RuleOption = QStringLiteral("--rule");
+const QString FormulaOption = QStringLiteral("--formula");
+const QString WeightsOption = QStringLiteral("--weights");
+const QString TrainOption = QStringLiteral("--train");
+const QString TestOption = QStringLiteral("--test");
+const QString VaryOption = QStringLiteral("--vary");
+
+// The screen of the options into `options`; the reason when they are refused.
+QString readRule(const ScreenArguments::Options& values, Options& options)
 {
-    const ScreenArguments::Options values = ScreenArguments::readOptions(
-        arguments,
-        {QStringLiteral("--rule"), QStringLiteral("--periods"), QStringLiteral("--categories"),
-         QStringLiteral("--formula"), QStringLiteral("--top"), QStringLiteral("--date"), QStringLiteral("--from"),
-         QStringLiteral("--to"), QStringLiteral("--every"), QStringLiteral("--hold"), QStringLiteral("--csv")});
-    if (!values.error.isEmpty())
-        return refuse(values.error);
     const ScreenArguments::ParsedScreen screen = ScreenArguments::readScreen(values);
     if (!screen.screen)
-        return refuse(screen.error);
-
-    Options options;
-    if (screen.screen->rule == ScreenArguments::Screen::Rule::Weighted) {
-        options.rule.kind = BacktestRule::Kind::Weighted;
-        options.rule.formulaName = screen.screen->formulaName;
-        options.rule.top = screen.screen->top;
-        if (options.rule.formulaName.isEmpty())
-            return refuse(QStringLiteral("加权筛选法要用 --formula 给出公式名"));
-    } else {
+        return screen.error;
+    if (screen.screen->rule == ScreenArguments::Screen::Rule::Rule4433) {
+        if (values.has(WeightsOption))
+            return QStringLiteral("--weights 只用于 --rule weighted");
         options.rule.kind = BacktestRule::Kind::Rule4433;
         options.rule.choices = screen.screen->choices;
+        return {};
     }
+    options.rule.kind = BacktestRule::Kind::Weighted;
+    options.rule.formulaName = screen.screen->formulaName;
+    options.rule.top = screen.screen->top;
+    if (values.has(WeightsOption) == !options.rule.formulaName.isEmpty())
+        return QStringLiteral("加权筛选法要用 --formula 给出公式名，或用 --weights 给出权重（只给一个）");
+    if (values.has(WeightsOption)) {
+        const std::optional<SettingVariation::WeightedSetting> weighted =
+            SettingVariation::weightsOf(values.value(WeightsOption));
+        if (!weighted)
+            return QStringLiteral("--weights 的写法是 top:10,zhou:0,yinian:1（top 可不给；期间：权重，期间是 zhou yue "
+                                  "sanyue liuyue yinian ernian sannian）");
+        if (weighted->top && values.has(QStringLiteral("--top")))
+            return QStringLiteral("--top 和 --weights 里的 top 只给一个");
+        options.rule.weights = weighted->weights;
+        options.rule.top = weighted->top.value_or(options.rule.top);
+        options.rule.formulaName = values.value(WeightsOption);
+        options.weightsGiven = true;
+    }
+    return {};
+}
 
-    options.series = values.has(QStringLiteral("--from")) || values.has(QStringLiteral("--to")) ||
-                     values.has(QStringLiteral("--every"));
+// "2018-03-31..2021-12-31" as a first and a last date; the reason when it is no such range.
+QString readRange(const ScreenArguments::Options& values, const QString& option, QDate& from, QDate& to)
+{
+    const QStringList ends = values.value(option).split(QStringLiteral(".."));
+    from = ends.size() == 2 ? ScreenArguments::dateOf(ends.at(0).trimmed()) : QDate();
+    to = ends.size() == 2 ? ScreenArguments::dateOf(ends.at(1).trimmed()) : QDate();
+    if (!from.isValid() || !to.isValid())
+        return QStringLiteral("%1 的写法是 YYYY-MM-DD..YYYY-MM-DD").arg(option);
+    if (from > to)
+        return QStringLiteral("%1 的起点 %2 晚于终点 %3").arg(option, ends.at(0).trimmed(), ends.at(1).trimmed());
+    return {};
+}
+
+QString readComparison(const ScreenArguments::Options& values, Options& options)
+{
+    options.compare = true;
+    if (values.has(QStringLiteral("--date")) || values.has(QStringLiteral("--from")) ||
+        values.has(QStringLiteral("--to")))
+        return QStringLiteral("设置比较用 --train 和 --test，不用 --date、--from 或 --to");
+    if (!values.has(TrainOption) || !values.has(TestOption))
+        return QStringLiteral("设置比较要同时给出 --train 和 --test");
+    QString refused = readRange(values, TrainOption, options.trainFrom, options.trainTo);
+    if (refused.isEmpty())
+        refused = readRange(values, TestOption, options.testFrom, options.testTo);
+    if (!refused.isEmpty())
+        return refused;
+    if (options.testFrom <= options.trainTo && options.trainFrom <= options.testTo)
+        return QStringLiteral("--test 的日期与 --train 重叠：样本外检验要用没有用来挑选设置的日期");
+    options.vary = values.value(VaryOption);
+    if (values.has(VaryOption)) {
+        // The formula's own weights are read later; what may vary does not depend on them.
+        const SettingVariation::Settings varied = SettingVariation::vary(options.rule, options.vary);
+        if (!varied.error.isEmpty())
+            return varied.error;
+    }
+    return {};
+}
+
+QString readDates(const ScreenArguments::Options& values, Options& options)
+{
+    options.series = values.has(QStringLiteral("--from")) || values.has(QStringLiteral("--to"));
     if (options.series == values.has(QStringLiteral("--date")))
-        return refuse(QStringLiteral("要么给 --date，要么给 --from、--to 和 --every"));
+        return QStringLiteral("要么给 --date，要么给 --from、--to 和 --every");
     if (options.series) {
         options.from = ScreenArguments::dateOf(values.value(QStringLiteral("--from")));
         options.to = ScreenArguments::dateOf(values.value(QStringLiteral("--to")));
         if (!options.from.isValid() || !options.to.isValid() || options.from > options.to)
-            return refuse(QStringLiteral("--from 和 --to 必须是 YYYY-MM-DD 格式的日期，且 --from 不晚于 --to"));
+            return QStringLiteral("--from 和 --to 必须是 YYYY-MM-DD 格式的日期，且 --from 不晚于 --to");
+    } else {
+        options.date = ScreenArguments::dateOf(values.value(QStringLiteral("--date")));
+        if (!options.date.isValid())
+            return QStringLiteral("--date 必须是 YYYY-MM-DD 格式的日期");
+        if (values.has(QStringLiteral("--every")))
+            return QStringLiteral("要么给 --date，要么给 --from、--to 和 --every");
+    }
+    return {};
+}
+
+QString readSpacingAndHold(const ScreenArguments::Options& values, Options& options)
+{
+    if (options.series || options.compare) {
         const QHash<QString, Spacing> spacings{{QStringLiteral("month"), Spacing::Month},
                                                {QStringLiteral("quarter"), Spacing::Quarter},
                                                {QStringLiteral("half"), Spacing::HalfYear},
                                                {QStringLiteral("year"), Spacing::Year}};
         const QString every = values.value(QStringLiteral("--every"));
         if (!spacings.contains(every))
-            return refuse(QStringLiteral("--every 必须是 month、quarter、half 或 year"));
+            return QStringLiteral("--every 必须是 month、quarter、half 或 year");
         options.spacing = spacings.value(every);
-    } else {
-        options.date = ScreenArguments::dateOf(values.value(QStringLiteral("--date")));
-        if (!options.date.isValid())
-            return refuse(QStringLiteral("--date 必须是 YYYY-MM-DD 格式的日期"));
     }
     const QHash<QString, HoldPeriod> holds{{QStringLiteral("3m"), HoldPeriod::ThreeMonths},
                                            {QStringLiteral("6m"), HoldPeriod::SixMonths},
@@ -98,8 +173,32 @@ Parsed parse(const QStringList& arguments)
                                            {QStringLiteral("now"), HoldPeriod::UntilLatest}};
     const QString hold = values.value(QStringLiteral("--hold"));
     if (!holds.contains(hold))
-        return refuse(QStringLiteral("--hold 必须是 3m、6m、1y 或 now"));
+        return QStringLiteral("--hold 必须是 3m、6m、1y 或 now");
     options.hold = holds.value(hold);
+    return {};
+}
+
+} // namespace
+
+Parsed parse(const QStringList& arguments)
+{
+    const ScreenArguments::Options values = ScreenArguments::readOptions(
+        arguments, {RuleOption, QStringLiteral("--periods"), QStringLiteral("--categories"), FormulaOption,
+                    WeightsOption, QStringLiteral("--top"), QStringLiteral("--date"), QStringLiteral("--from"),
+                    QStringLiteral("--to"), QStringLiteral("--every"), QStringLiteral("--hold"),
+                    QStringLiteral("--csv"), TrainOption, TestOption, VaryOption});
+    if (!values.error.isEmpty())
+        return refuse(values.error);
+    Options options;
+    QString refused = readRule(values, options);
+    if (refused.isEmpty()) {
+        const bool compare = values.has(TrainOption) || values.has(TestOption) || values.has(VaryOption);
+        refused = compare ? readComparison(values, options) : readDates(values, options);
+    }
+    if (refused.isEmpty())
+        refused = readSpacingAndHold(values, options);
+    if (!refused.isEmpty())
+        return refuse(refused);
     options.csvPath = values.value(QStringLiteral("--csv"));
     return Parsed{options, QString()};
 }
@@ -142,6 +241,118 @@ QList<QStringList> csvRows(const QList<DateOutcome>& outcomes)
     return rows;
 }
 
+QStringList comparisonLines(const Comparison& comparison)
+{
+    const auto seriesText = [](const SeriesFigures& series) {
+        return QStringLiteral("超额 %1  正超额 %2  胜率 %3  增长 %4")
+            .arg(percent(series.summary.meanExcess), percent(series.summary.positiveShare),
+                 percent(series.summary.meanHitRate),
+                 series.growth ? QString::number(*series.growth, 'f', 4) : QStringLiteral("-"));
+    };
+    constexpr qsizetype Shown = 20;
+    const qsizetype shown = std::min(Shown, comparison.ranked.size());
+    QStringList lines{
+        QStringLiteral("共 %1 个设置，按样本内平均超额排列，前 %2 个：").arg(comparison.ranked.size()).arg(shown)};
+    for (qsizetype i = 0; i < shown; ++i) {
+        const SettingFigures& setting = comparison.ranked.at(i);
+        lines.append(QStringLiteral("%1. %2  样本内 %3  样本外 %4")
+                         .arg(QString::number(i + 1), setting.text, seriesText(setting.in), seriesText(setting.out)));
+    }
+    lines.append(comparison.rankCorrelation
+                     ? QStringLiteral("样本内与样本外超额的秩相关 %1").arg(*comparison.rankCorrelation, 0, 'f', 2)
+                     : QStringLiteral("样本内与样本外超额的秩相关：无（有两个数字的设置不到两个，或超额都一样）"));
+    lines.append(comparison.verdict);
+    lines.append(comparison.basePlace);
+    return lines;
+}
+
+namespace {
+
+// Fetches the ranges not stored yet (or stored before their end had passed); an exit code.
+int storeMissingRanges(const Settings& settings, const QList<DateRange>& ranges, const QDateTime& summaryStamp,
+                       QTextStream& err)
+{
+    Database db;
+    if (!db.open(settings.databasePath(), settings.databaseKey)) {
+        err << db.errorString() << '\n';
+        return Failed;
+    }
+    RangeStore store(db);
+    const std::optional<QList<DateRange>> missing = store.missing(ranges, summaryStamp);
+    if (!missing) {
+        err << store.errorString() << '\n';
+        return Failed;
+    }
+    if (missing->isEmpty())
+        return Done;
+    RangeFetcher fetcher(settings.serviceBaseUrl, store);
+    QEventLoop loop;
+    QString error;
+    QObject::connect(&fetcher, &RangeFetcher::finished, &loop, [&](const QString& finished) {
+        error = finished;
+        loop.quit();
+    });
+    fetcher.start(*missing);
+    if (fetcher.isRunning())
+        loop.exec();
+    if (fetcher.malformed() > 0)
+        err << QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有用。").arg(fetcher.malformed()) << '\n';
+    if (!error.isEmpty()) {
+        err << error << '\n';
+        return FetchFailed;
+    }
+    return Done;
+}
+
+int writeCsv(const QString& path, const QList<QStringList>& rows, QTextStream& err)
+{
+    if (path.isEmpty())
+        return Done;
+    const QString failure = writeWholeFile(path, csvBytes(rows));
+    if (failure.isEmpty())
+        return Done;
+    err << notWrittenText(path, failure) << '\n';
+    return Failed;
+}
+
+int runComparison(const Options& options, const Settings& settings, const DataDates& dates, QTextStream& out,
+                  QTextStream& err)
+{
+    const QDate today = QDate::currentDate();
+    const BacktestPlan train =
+        planSeries(options.trainFrom, options.trainTo, options.spacing, options.hold, today, dates.latest);
+    const BacktestPlan test =
+        planSeries(options.testFrom, options.testTo, options.spacing, options.hold, today, dates.latest);
+    for (const auto& [option, plan] : {std::pair{&TrainOption, &train}, std::pair{&TestOption, &test}}) {
+        if (!plan->refusal.isEmpty()) {
+            err << *option << QStringLiteral("：") << plan->refusal << '\n' << usage();
+            return BadArguments;
+        }
+    }
+    const SettingVariation::Settings varied =
+        options.vary.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(options.rule, options.vary);
+    const int stored = storeMissingRanges(settings, train.ranges() + test.ranges(), dates.summaryStamp, err);
+    if (stored != Done)
+        return stored;
+    Database db;
+    if (!db.open(settings.databasePath(), settings.databaseKey)) {
+        err << db.errorString() << '\n';
+        return Failed;
+    }
+    SettingsComparison comparison(db);
+    const std::optional<Comparison> compared = comparison.run(options.rule, varied.settings, train, test);
+    if (!compared) {
+        err << comparison.errorString() << '\n';
+        return Failed;
+    }
+    for (const QString& line : comparisonLines(*compared))
+        out << line << '\n';
+    out.flush();
+    return writeCsv(options.csvPath, SettingsComparison::csvRows(*compared), err);
+}
+
+} // namespace
+
 int run(const QStringList& arguments, const Settings& settings, QTextStream& out, QTextStream& err)
 {
     const Parsed parsed = parse(arguments);
@@ -156,7 +367,7 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
         Database db;
         if (!ScreenArguments::openDatabase(db, settings, err))
             return Failed;
-        if (options.rule.kind == BacktestRule::Kind::Weighted) {
+        if (options.rule.kind == BacktestRule::Kind::Weighted && !options.weightsGiven) {
             FormulaStore formulas(db);
             const FormulaStore::Status found = formulas.find(options.rule.formulaName, options.rule.weights);
             if (found == FormulaStore::Status::NotFound) {
@@ -174,6 +385,8 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
             return Failed;
         }
     }
+    if (options.compare)
+        return runComparison(options, settings, *dates, out, err);
     const QDate today = QDate::currentDate();
     const BacktestPlan plan =
         options.series ? planSeries(options.from, options.to, options.spacing, options.hold, today, dates->latest)
@@ -204,14 +417,7 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
     if (options.series)
         out << summaryLine(result.summary, int(result.outcomes.size())) << '\n';
     out.flush();
-    if (!options.csvPath.isEmpty()) {
-        const QString failure = writeWholeFile(options.csvPath, csvBytes(csvRows(result.outcomes)));
-        if (!failure.isEmpty()) {
-            err << notWrittenText(options.csvPath, failure) << '\n';
-            return Failed;
-        }
-    }
-    return Done;
+    return writeCsv(options.csvPath, csvRows(result.outcomes), err);
 }
 
 } // namespace BacktestCommand

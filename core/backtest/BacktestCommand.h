@@ -2,6 +2,7 @@
 
 #include "Backtest.h"
 #include "Settings.h"
+#include "SettingsComparison.h"
 
 #include <QList>
 #include <QString>
@@ -19,10 +20,20 @@ enum ExitCode { Done = 0, Failed = 1, BadArguments = 2, FetchFailed = 3 };
 // What the arguments ask for; the formula's weights are read later, from the database.
 struct Options {
     BacktestRule rule;
+    // The weights came with --weights rather than from a stored formula.
+    bool weightsGiven = false;
     bool series = false;
     QDate date;
     QDate from;
     QDate to;
+    // A comparison of settings over the training dates (in sample) and the test dates (out of sample), the
+    // settings varied by the spec (empty: the one setting of the options).
+    bool compare = false;
+    QDate trainFrom;
+    QDate trainTo;
+    QDate testFrom;
+    QDate testTo;
+    QString vary;
     Spacing spacing = Spacing::Quarter;
     HoldPeriod hold = HoldPeriod::OneYear;
     QString csvPath;
@@ -41,6 +52,8 @@ QString dateLine(const DateOutcome& outcome);
 QString summaryLine(const SeriesSummary& summary, int dates);
 // The CSV rows: the header, then one row per pick, rates with 4 decimals.
 QList<QStringList> csvRows(const QList<DateOutcome>& outcomes);
+// The lines a comparison prints: the best settings by in-sample excess, the rank correlation, the verdict.
+QStringList comparisonLines(const Comparison& comparison);
 
 // Runs the command with the arguments after "backtest", printing to out and err; returns the exit code.
 // Needs a running QCoreApplication for the fetching.

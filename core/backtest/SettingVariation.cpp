@@ -177,7 +177,7 @@ QString textOf(const BacktestRule& rule)
 {
     if (rule.kind == BacktestRule::Kind::Rule4433)
         return ScreenArguments::periodsText(rule.choices.periods);
-    return QStringLiteral("--top %1 --weights %2").arg(rule.top).arg(weightsText(rule.weights));
+    return QStringLiteral("%1:%2,%3").arg(TopKey).arg(rule.top).arg(weightsText(rule.weights));
 }
 
 QString weightsText(const FormulaWeights& weights)
@@ -190,21 +190,32 @@ QString weightsText(const FormulaWeights& weights)
     return written.join(QLatin1Char(','));
 }
 
-std::optional<FormulaWeights> weightsOf(const QString& text)
+std::optional<WeightedSetting> weightsOf(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("\\A-?[0-9]+(\\.[0-9]+)?\\z"));
-    FormulaWeights weights;
+    WeightedSetting setting;
     const QStringList items = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (items.isEmpty())
         return std::nullopt;
     for (const QString& item : items) {
         const QStringList parts = item.split(QLatin1Char(':'));
-        const RateColumn* column = parts.size() == 2 ? weightColumnOf(parts.at(0).trimmed()) : nullptr;
-        if (!column || !number.match(parts.at(1).trimmed()).hasMatch())
+        if (parts.size() != 2)
             return std::nullopt;
-        weights.*column->weight = parts.at(1).trimmed().toDouble();
+        const QString key = parts.at(0).trimmed();
+        const QString value = parts.at(1).trimmed();
+        if (key == TopKey) {
+            bool whole = false;
+            setting.top = value.toInt(&whole);
+            if (!whole || *setting.top < 1 || *setting.top > BacktestRule::MaximumTop)
+                return std::nullopt;
+            continue;
+        }
+        const RateColumn* column = weightColumnOf(key);
+        if (!column || !number.match(value).hasMatch())
+            return std::nullopt;
+        setting.weights.*column->weight = value.toDouble();
     }
-    return weights;
+    return setting;
 }
 
 Settings vary(const BacktestRule& base, const QString& spec)

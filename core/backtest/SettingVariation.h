@@ -17,7 +17,7 @@ constexpr int MaximumSettings = 10000;
 
 struct Setting {
     BacktestRule rule;
-    // As the command line takes it: the value of --periods, or "--top N --weights ...".
+    // As the command line takes it: the value of --periods, or of --weights ("top:10,zhou:5,...").
     QString text;
 };
 
@@ -32,9 +32,14 @@ Settings vary(const BacktestRule& base, const QString& spec);
 // How the command line writes the rule's setting.
 QString textOf(const BacktestRule& rule);
 
-// The weights of `--weights zhou:5,yinian:1` (a weight not named is 0); nullopt for a text that names an
-// unknown period or a weight that is no number.
-std::optional<FormulaWeights> weightsOf(const QString& text);
+// What `--weights top:10,zhou:5,yinian:1` sets: the weights (one not named is 0) and, when named, how many
+// are picked. nullopt for a text that names an unknown key, a weight that is no number or a top that is no
+// whole number from 1 to 100.
+struct WeightedSetting {
+    FormulaWeights weights;
+    std::optional<int> top;
+};
+std::optional<WeightedSetting> weightsOf(const QString& text);
 // Every weight the past has figures for, written as --weights takes them.
 QString weightsText(const FormulaWeights& weights);
 

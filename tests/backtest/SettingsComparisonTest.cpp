@@ -86,12 +86,12 @@ private slots:
                                       << "2y:10,1y:10,6m:10,3m:10,1m:3";
         QTest::newRow("weighted top and a weight")
             << weightedOneYear() << "top:10,20;zhou:0,5,15" << 6
-            << "--top 10 --weights zhou:0,yue:0,sanyue:0,liuyue:0,yinian:1,ernian:0,sannian:0"
-            << "--top 20 --weights zhou:15,yue:0,sanyue:0,liuyue:0,yinian:1,ernian:0,sannian:0";
+            << "top:10,zhou:0,yue:0,sanyue:0,liuyue:0,yinian:1,ernian:0,sannian:0"
+            << "top:20,zhou:15,yue:0,sanyue:0,liuyue:0,yinian:1,ernian:0,sannian:0";
         QTest::newRow("weighted fractions") << weightedOneYear() << "yinian:0.5,0.25" << 2
-                                            << "--top 10 --weights zhou:0,yue:0,sanyue:0,liuyue:0,yinian:0.5,ernian:0,"
+                                            << "top:10,zhou:0,yue:0,sanyue:0,liuyue:0,yinian:0.5,ernian:0,"
                                                "sannian:0"
-                                            << "--top 10 --weights zhou:0,yue:0,sanyue:0,liuyue:0,yinian:0.25,ernian:0,"
+                                            << "top:10,zhou:0,yue:0,sanyue:0,liuyue:0,yinian:0.25,ernian:0,"
                                                "sannian:0";
     }
     void variesTheBaseSetting()
@@ -162,6 +162,9 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("two weights") << "zhou:5,yinian:0.1" << true;
         QTest::newRow("negative") << "ernian:-0.3" << true;
+        QTest::newRow("with the top") << "top:20,yinian:1" << true;
+        QTest::newRow("top 0") << "top:0,yinian:1" << false;
+        QTest::newRow("top fraction") << "top:1.5,yinian:1" << false;
         QTest::newRow("unknown period") << "xiapu:1" << false;
         QTest::newRow("no number") << "zhou:x" << false;
         QTest::newRow("nothing") << "" << false;
@@ -170,12 +173,20 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        const std::optional<FormulaWeights> weights = SettingVariation::weightsOf(text);
-        QCOMPARE(weights.has_value(), valid);
+        const std::optional<SettingVariation::WeightedSetting> read = SettingVariation::weightsOf(text);
+        QCOMPARE(read.has_value(), valid);
         if (!valid)
             return;
-        const QString written = SettingVariation::weightsText(*weights);
-        QVERIFY(SettingVariation::weightsOf(written) == weights);
+        BacktestRule rule;
+        rule.kind = BacktestRule::Kind::Weighted;
+        rule.weights = read->weights;
+        rule.top = read->top.value_or(rule.top);
+        // The setting's text reads back as the same weights and top.
+        const QString written = SettingVariation::textOf(rule);
+        const std::optional<SettingVariation::WeightedSetting> again = SettingVariation::weightsOf(written);
+        QVERIFY(again);
+        QVERIFY(again->weights == read->weights);
+        QCOMPARE(again->top, std::optional<int>(rule.top));
         for (const QString& item : text.split(QLatin1Char(',')))
             QVERIFY2(written.contains(item), qPrintable(written));
     }
