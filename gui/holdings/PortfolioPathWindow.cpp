@@ -196,12 +196,13 @@ void PortfolioPathWindow::buildPathChart()
     m_pathChart->addAxis(m_dateAxis, Qt::AlignBottom);
     m_pathChart->addAxis(m_percentAxis, Qt::AlignLeft);
     for (QLineSeries* series : {m_growthSeries, m_benchmarkSeries}) {
-        // Hairlines, as in the net-value chart: years of days are denser than the pixels.
+        // Added first, so that the chart gives each its colour; then hairlines, as in the net-value chart:
+        // years of days are denser than the pixels.
+        m_pathChart->addSeries(series);
         QPen pen = series->pen();
         pen.setWidth(1);
         pen.setCosmetic(true);
         series->setPen(pen);
-        m_pathChart->addSeries(series);
         series->attachAxis(m_dateAxis);
         series->attachAxis(m_percentAxis);
     }
@@ -296,6 +297,7 @@ void PortfolioPathWindow::reload()
     const bool benchmarkDrawn = benchmark && !benchmark->isEmpty();
     m_path = portfolioPath(*records, today, benchmarkDrawn ? &*benchmark : nullptr);
     m_allocation = currentAllocation(*records, today, *categories);
+    m_benchmarkSeries->setName(benchmarkDrawn ? QStringLiteral("基准 %1").arg(m_benchmark) : QStringLiteral("基准"));
     QStringList notes;
     if (!m_benchmark.isEmpty() && !benchmarkDrawn && !m_refresh->isRunning())
         notes.append(QStringLiteral("基准 %1 没有净值历史%2。")
