@@ -23,4 +23,7 @@ public:
     // "CSV 文件 (*.csv)"; returns the chosen path, nullopt when the user cancelled.
     virtual std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
                                                 const QString& filter) = 0;
+    // An open box that offers existing files of the filter; returns the chosen path, nullopt when the user
+    // cancelled.
+    virtual std::optional<QString> openFileName(const QString& title, const QString& filter) = 0;
 };

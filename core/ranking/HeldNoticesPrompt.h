@@ -24,6 +24,10 @@ public:
     {
         return m_prompt.saveFileName(title, proposedName, filter);
     }
+    std::optional<QString> openFileName(const QString& title, const QString& filter) override
+    {
+        return m_prompt.openFileName(title, filter);
+    }
 
     // Shows the held notices in the order they came, and forgets them.
     void showHeld()

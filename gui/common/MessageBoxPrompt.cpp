@@ -59,3 +59,19 @@ std::optional<QString> MessageBoxPrompt::saveFileName(const QString& title, cons
     m_saveFolder = QFileInfo(path).absolutePath();
     return path;
 }
+
+std::optional<QString> MessageBoxPrompt::openFileName(const QString& title, const QString& filter)
+{
+    if (m_openFolder.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        m_openFolder = QDir(documents).exists() ? documents : QDir::homePath();
+    }
+    QFileDialog box(parentWindow(), title.isEmpty() ? m_title : title, m_openFolder, filter);
+    box.setAcceptMode(QFileDialog::AcceptOpen);
+    box.setFileMode(QFileDialog::ExistingFile);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = box.selectedFiles().constFirst();
+    m_openFolder = QFileInfo(path).absolutePath();
+    return path;
+}

@@ -15,6 +15,7 @@ public:
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
     std::optional<QString> saveFileName(const QString& title, const QString& proposedName,
                                         const QString& filter) override;
+    std::optional<QString> openFileName(const QString& title, const QString& filter) override;
 
 private:
     QWidget* parentWindow() const;
@@ -22,4 +23,6 @@ private:
     QString m_title;
     // The folder of the last file saved, offered again by the next save box of the run.
     QString m_saveFolder;
+    // The folder of the last file opened, offered again by the next open box of the run.
+    QString m_openFolder;
 };

@@ -13,13 +13,13 @@
 class ScriptedPrompt : public Prompt
 {
 public:
-    enum class Kind { Notice, Question, Input, SaveFile };
+    enum class Kind { Notice, Question, Input, SaveFile, OpenFile };
     struct Shown {
         Kind kind;
         QString text;
         QString title;
         Icon icon = Icon::None;
-        // The text an input box offered; the filter of a save box.
+        // The text an input box offered; the filter of a save or open box.
         QString defaultText;
     };
 
@@ -49,6 +49,12 @@ public:
         shown.append({Kind::SaveFile, proposedName, title, Icon::None, filter});
         return saveFileAnswers.isEmpty() ? std::nullopt : saveFileAnswers.dequeue();
     }
+    // An open box is recorded with its title as its text.
+    std::optional<QString> openFileName(const QString& title, const QString& filter) override
+    {
+        shown.append({Kind::OpenFile, title, title, Icon::None, filter});
+        return openFileAnswers.isEmpty() ? std::nullopt : openFileAnswers.dequeue();
+    }
 
     QStringList texts() const
     {
@@ -65,4 +71,5 @@ public:
     // Runs while a question or an input box waits for its answer, as the user's other work would.
     std::function<void()> whileAsking;
     QQueue<std::optional<QString>> saveFileAnswers;
+    QQueue<std::optional<QString>> openFileAnswers;
 };
