@@ -54,7 +54,11 @@ std::optional<RecordKind> conversionKind(const QString& word)
 
 std::optional<RecordKind> recordKindOfWord(const QString& text)
 {
-    const QString word = plainWord(text);
+    QString word = plainWord(text);
+    // The money fund's own moves may carry its name in front: 活期宝-快速取现 is 快速取现.
+    static const QString moneyFund = QStringLiteral("活期宝-");
+    if (word.startsWith(moneyFund))
+        word = word.mid(moneyFund.size());
     const auto found = kindWords().constFind(word);
     if (found != kindWords().cend())
         return *found;

@@ -36,6 +36,8 @@ void KindWordsTest::readsKindWords_data()
         QTest::newRow(word) << QString::fromUtf8(word) << payout;
     QTest::newRow("红利再投资") << "红利再投资" << int(RecordKind::ReinvestedPayout);
     QTest::newRow("full-width dash and blanks") << " 超级转换 － 转出 " << sale;
+    QTest::newRow("money fund named in front") << "活期宝-快速取现" << sale;
+    QTest::newRow("money fund top-up named in front") << "活期宝－充值" << purchase;
     QTest::newRow("conversion without direction") << "基金转换" << -1;
     QTest::newRow("unknown") << "份额强增" << -1;
     QTest::newRow("purchase word inside another") << "申购费返还" << -1;
