@@ -175,6 +175,33 @@ private slots:
         QVERIFY(near(friday.growth / path.points.at(3).growth, dayFactor));
     }
 
+    void planPurchaseIsAFlowOfItsDay()
+    {
+        LedgerRecords records = PortfolioPathCase::records();
+        PlanEntry plan;
+        plan.id = 1;
+        plan.code = PortfolioPathCase::Code;
+        plan.name = QStringLiteral("甲");
+        plan.amount = 120;
+        plan.frequency = PlanFrequency::Weekly;
+        plan.day = 3;
+        plan.start = QDate(2024, 3, 4);
+        plan.end = QDate(2024, 3, 8);
+        records.plans = {plan};
+        const PortfolioPath path = portfolioPath(records, PortfolioPathCase::Today, nullptr);
+        QCOMPARE(path.points.size(), 6);
+        // Wednesday the 6th buys 100 shares at 1.20 after the payout of 0.10 on the 1990 held before:
+        // 2090 at 1.20 = 2508, invested 2100 + 120, factor (2508 + 199) / (2189 + 120).
+        const PathPoint& wednesday = path.points.at(2);
+        QVERIFY(near(wednesday.marketValue, 2508));
+        QVERIFY(near(wednesday.netInvested, 2220));
+        QVERIFY(near(wednesday.purchased, 120));
+        QVERIFY(near(wednesday.growth / path.points.at(1).growth, 2707.0 / 2309));
+        // The sale of 500 leaves 1590 at 1.00; factor (1590 + 497.5) / 2508.
+        QVERIFY(near(path.points.at(3).marketValue, 1590));
+        QVERIFY(near(path.points.at(3).growth / wednesday.growth, 2087.5 / 2508));
+    }
+
     void fundWithoutHistoryIsLeftOut()
     {
         LedgerRecords records = PortfolioPathCase::records();
