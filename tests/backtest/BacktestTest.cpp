@@ -364,9 +364,10 @@ private slots:
         QSignalSpy finished(&fetcher, &RangeFetcher::finished);
         fetcher.start({{QDate(2023, 6, 28), Day}, {QDate(2024, 5, 28), Day}});
         if (cancel) {
-            // Every list but the bonds' answers and is read; no range is whole.
+            // Every list but the bonds' answers and is read, and both bond requests have arrived; no range
+            // is whole.
             QTRY_COMPARE(fetcher.malformed(), 10);
-            QCOMPARE(server.requestLines().size(), 12);
+            QTRY_COMPARE(server.requestLines().size(), 12);
             QCOMPARE(server.heldOpen(), 2);
             fetcher.cancel();
             // The bonds' requests are let go, so no answer can reach the fetcher any more.
