@@ -7,6 +7,7 @@
 #include "HistoryRefresh.h"
 #include "Holdings.h"
 #include "HoldingsTable.h"
+#include "ImportPreviewWindow.h"
 #include "LedgerBook.h"
 #include "LedgerReader.h"
 #include "Look.h"
@@ -89,6 +90,10 @@ void HoldingsWindow::setUpMenus()
     connect(m_skip, &QAction::triggered, this, &HoldingsWindow::skipPlanPurchase);
     QAction* plans = m_menu->addWindowEntry("dingtou", QStringLiteral("定投计划"));
     connect(plans, &QAction::triggered, this, &HoldingsWindow::openPlans);
+    QAction* importRecords = m_menu->addWindowEntry("daoru", QStringLiteral("导入交易记录…"));
+    connect(importRecords, &QAction::triggered, this, [this] { openLedgerImport(m_context, this); });
+    QAction* exportRecords = m_menu->addWindowEntry("daochu", QStringLiteral("导出交易记录…"));
+    connect(exportRecords, &QAction::triggered, this, [this] { exportLedgerFile(m_context); });
     addExportAction(m_grid, m_context.prompt);
     m_menu->serve(m_grid);
 
@@ -115,6 +120,12 @@ void HoldingsWindow::layOut()
     pathButton->setObjectName(QStringLiteral("Command3"));
     connect(pathButton, &QPushButton::clicked, this,
             [this] { m_context.host.openForm(FormName::PortfolioPath, NoFund); });
+    auto* importButton = new QPushButton(QStringLiteral("导入交易记录…"), this);
+    importButton->setObjectName(QStringLiteral("Command4"));
+    connect(importButton, &QPushButton::clicked, this, [this] { openLedgerImport(m_context, this); });
+    auto* exportButton = new QPushButton(QStringLiteral("导出交易记录…"), this);
+    exportButton->setObjectName(QStringLiteral("Command5"));
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportLedgerFile(m_context); });
     auto* eventsCaption = new QLabel(QStringLiteral("交易记录"), this);
     eventsCaption->setObjectName(QStringLiteral("Label3"));
     setLabelColor(eventsCaption, LabelOrange);
@@ -125,6 +136,8 @@ void HoldingsWindow::layOut()
     top->addWidget(sellButton);
     top->addWidget(plansButton);
     top->addWidget(pathButton);
+    top->addWidget(importButton);
+    top->addWidget(exportButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 3);

@@ -157,6 +157,8 @@ private slots:
                                    "maichu 卖出…",
                                    "hongli 红利再投资",
                                    "dingtou 定投计划",
+                                   "daoru 导入交易记录…",
+                                   "daochu 导出交易记录…",
                                    "-",
                                    "daochuwenjian 导出到文件…",
                                    "daochuexcel 导出到 Excel 文件…",
@@ -168,11 +170,12 @@ private slots:
         const QPoint total = grid->visualRect(grid->model()->index(grid->gridRowCount() - 2, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, total);
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QCOMPARE(menuEntries(menu), (QStringList{"-", "kkshuaxikj 刷新", "dingtou 定投计划", "-",
-                                                 "daochuwenjian 导出到文件…", "daochuexcel 导出到 Excel 文件…"}));
+        QCOMPARE(menuEntries(menu),
+                 (QStringList{"-", "kkshuaxikj 刷新", "dingtou 定投计划", "daoru 导入交易记录…", "daochu 导出交易记录…",
+                              "-", "daochuwenjian 导出到文件…", "daochuexcel 导出到 Excel 文件…"}));
         QCOMPARE(fundMenuOfWindow->fund(), picked);
         menu->hide();
-        QCOMPARE(menuEntries(menu), fundMenu.mid(0, 8));
+        QCOMPARE(menuEntries(menu), fundMenu.mid(0, 10));
     }
 
     // On a screen 1600 pixels wide the view needs no sideways scrolling: the rarely read columns start

@@ -1,5 +1,6 @@
 #include "ImportPreviewWindow.h"
 #include "FormNames.h"
+#include "HoldingsWindow.h"
 #include "LedgerFixture.h"
 #include "WindowTestContext.h"
 
@@ -25,14 +26,19 @@ const QByteArray OddKindTwoDates = "交易日期,基金代码,交易类型,确�
                                    "2024-03-01,000001,奇怪买入,1100,1000,2024-03-04\n";
 
 struct PreviewFixture : WindowTestContext {
-    // Opens the preview of a file holding `content` the way the holdings window does.
-    ImportPreviewWindow* open(const QByteArray& content)
+    // A statement file holding `content`; empty when it could not be written.
+    QString statement(const QByteArray& content) const
     {
         const QString path = folder.filePath(QStringLiteral("对账单.csv"));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() ? path : QString();
+    }
+    // Opens the preview of a file holding `content` the way the holdings window does.
+    ImportPreviewWindow* open(const QByteArray& content)
+    {
+        const QString path = statement(content);
+        if (path.isEmpty())
             return nullptr;
-        file.close();
         prompt.openFileAnswers.enqueue(path);
         openLedgerImport(context, &parent);
         return parent.findChild<ImportPreviewWindow*>(QStringLiteral("daorujilu"));
@@ -134,6 +140,24 @@ private slots:
         PreviewFixture fixture;
         openLedgerImport(fixture.context, &fixture.parent);
         QVERIFY(!fixture.parent.findChild<ImportPreviewWindow*>());
+    }
+
+    // The holdings window's buttons open the preview and export the ledger.
+    void holdingsWindowOffersImportAndExport()
+    {
+        PreviewFixture fixture;
+        QVERIFY(F::fill(fixture.database));
+        HoldingsWindow window(fixture.context);
+        fixture.prompt.openFileAnswers.enqueue(fixture.statement(WithRefusedRow));
+        child<QPushButton>(window, "Command4")->click();
+        auto* preview = window.findChild<ImportPreviewWindow*>(QStringLiteral("daorujilu"));
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        const QString exported = fixture.folder.filePath(QStringLiteral("账本.xlsx"));
+        fixture.prompt.saveFileAnswers.enqueue(exported);
+        child<QPushButton>(window, "Command5")->click();
+        QCOMPARE(fixture.prompt.lastText(), QStringLiteral("已导出 0 条交易记录到 %1。").arg(exported));
+        QVERIFY(QFile::exists(exported));
     }
 
     // "导出交易记录…" writes the ledger where the user says and tells how much it wrote.
