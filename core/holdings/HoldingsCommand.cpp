@@ -97,7 +97,10 @@ Parsed parse(const QStringList& arguments)
         if (!value)
             return refuse(QStringLiteral("不认识的参数 %1").arg(name));
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
-            return refuse(QStringLiteral("参数 %1 缺少值").arg(name));
+            return refuse(QStringLiteral("参数 %1 缺少%2")
+                              .arg(name, value == &options.benchmark      ? QStringLiteral("基金代码")
+                                         : value == &from || value == &to ? QStringLiteral("日期")
+                                                                          : QStringLiteral("文件名")));
         if (!value->isEmpty())
             return refuse(QStringLiteral("参数 %1 给了两次").arg(name));
         *value = arguments.at(++i);

@@ -122,6 +122,10 @@ private slots:
         QTest::newRow("no code") << QStringList{history, csv, file, QStringLiteral("--benchmark"),
                                                 QStringLiteral("51/../1")}
                                  << QStringLiteral("“51/../1”不是基金代码");
+        QTest::newRow("benchmark without its code") << QStringList{history, csv, file, QStringLiteral("--benchmark")}
+                                                    << QStringLiteral("参数 --benchmark 缺少基金代码");
+        QTest::newRow("to without its date") << QStringList{history, QStringLiteral("--to"), QString(), csv, file}
+                                             << QStringLiteral("参数 --to 缺少日期");
         QTest::newRow("history twice") << QStringList{history, history, csv, file}
                                        << QStringLiteral("参数 --history 给了两次");
     }
