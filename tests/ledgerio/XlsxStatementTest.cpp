@@ -16,6 +16,8 @@ class XlsxStatementTest : public QObject
 private slots:
     void readsFirstWorksheet_data();
     void readsFirstWorksheet();
+    void refusesWorkbookWithoutRecords_data();
+    void refusesWorkbookWithoutRecords();
     void refusesBrokenWorkbook();
 };
 
@@ -107,6 +109,36 @@ void XlsxStatementTest::readsFirstWorksheet()
     QCOMPARE(reading.refused.size(), 1);
     QCOMPARE(reading.refused.at(0).line, 6);
     QCOMPARE(reading.refused.at(0).reason, QStringLiteral("缺少日期。"));
+}
+
+void XlsxStatementTest::refusesWorkbookWithoutRecords_data()
+{
+    QTest::addColumn<bool>("withHeader");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty sheet") << false << "工作簿的第一张工作表是空的。";
+    QTest::newRow("header only") << true << "文件只有表头，没有交易记录。";
+}
+
+void XlsxStatementTest::refusesWorkbookWithoutRecords()
+{
+    QFETCH(bool, withHeader);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("empty.xlsx")).toLocal8Bit();
+    lxw_workbook* workbook = workbook_new(path.constData());
+    QVERIFY(workbook);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    if (withHeader) {
+        worksheet_write_string(sheet, 0, 0, "交易日期", nullptr);
+        worksheet_write_string(sheet, 0, 1, "基金代码", nullptr);
+        worksheet_write_string(sheet, 0, 2, "交易类型", nullptr);
+    }
+    QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
+
+    const StatementResult result = readStatementFile(QString::fromLocal8Bit(path));
+    QVERIFY(!result.reading);
+    QCOMPARE(result.error, error);
 }
 
 void XlsxStatementTest::refusesBrokenWorkbook()
