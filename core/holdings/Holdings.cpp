@@ -654,6 +654,15 @@ void listAndSum(HoldingsView& view, const std::vector<const Lot*>& listed, const
 
 } // namespace
 
+QList<LedgerEvent> bookedEvents(const LedgerRecords& records, const QDate& today)
+{
+    QList<LedgerEvent> events;
+    std::vector<Lot> lots = boughtLots(records, today);
+    FundLedgers funds = gatherFundLedgers(lots, records, events);
+    replayFunds(funds, records, events);
+    return events;
+}
+
 HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today)
 {
     HoldingsView view;

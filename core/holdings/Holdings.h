@@ -113,6 +113,10 @@ struct HoldingsView {
 // Pure: reads nothing but its arguments.
 HoldingsView valueHoldings(const LedgerRecords& records, const QDate& today);
 
+// The sales, payouts and splits as valueHoldings books them (a refused one with its problem), in no particular
+// order, without valuing the lots: for checking records against the ledger. Pure.
+QList<LedgerEvent> bookedEvents(const LedgerRecords& records, const QDate& today);
+
 // The plan's days from its start to its end or today, skipped days included, before moving to trading days.
 QList<QDate> planDays(const PlanEntry& plan, const QDate& today);
 

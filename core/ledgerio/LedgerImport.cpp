@@ -60,16 +60,19 @@ using LedgerIndex = QHash<RecordKey, QList<LedgerFigures>>;
 
 // Every record of the ledger as a statement row would show it: the purchases as recorded, the plans'
 // purchases on their trading days, the sales and the recorded payouts.
-LedgerIndex indexLedger(const LedgerRecords& records, const HoldingsView& view)
+LedgerIndex indexLedger(const LedgerRecords& records, const QDate& today)
 {
     LedgerIndex index;
     for (const PurchaseEntry& purchase : records.purchases)
         index[keyOf(purchase.date, purchase.code, RecordKind::Purchase)].append(
             LedgerFigures{purchase.amount, purchase.recordedShares});
-    for (const Holding& holding : view.purchases) {
-        if (holding.isPlanPurchase() && holding.planDay.isValid())
-            index[keyOf(holding.purchaseDate, holding.code, RecordKind::Purchase)].append(
-                LedgerFigures{holding.amount, std::nullopt});
+    // Only the valuation knows the trading days a plan bought on.
+    if (!records.plans.isEmpty()) {
+        for (const Holding& holding : valueHoldings(records, today).purchases) {
+            if (holding.isPlanPurchase() && holding.planDay.isValid())
+                index[keyOf(holding.purchaseDate, holding.code, RecordKind::Purchase)].append(
+                    LedgerFigures{holding.amount, std::nullopt});
+        }
     }
     for (const SaleEntry& sale : records.sales)
         index[keyOf(sale.date, sale.code, RecordKind::Sale)].append(LedgerFigures{std::nullopt, sale.shares});
@@ -191,8 +194,7 @@ std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementR
         m_error = error;
         return std::nullopt;
     }
-    const HoldingsView before = valueHoldings(*records, m_today);
-    LedgerIndex ledger = indexLedger(*records, before);
+    LedgerIndex ledger = indexLedger(*records, m_today);
 
     // A fund is known when the summary lists it or a history of it is stored.
     QHash<QString, bool> known;
@@ -214,6 +216,7 @@ std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementR
     };
 
     QList<ImportedRecord> candidates;
+    candidates.reserve(reading.records.size());
     for (const ImportedRecord& record : reading.records) {
         if (const auto refusal = recordRefusal(record, m_today)) {
             outcome.refused.append({record.line, *refusal});
@@ -277,16 +280,14 @@ std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementR
             break;
         }
     }
-    const HoldingsView after = valueHoldings(withImport, m_today);
-
     QSet<qint64> shortBefore;
-    for (const LedgerEvent& event : before.events) {
+    for (const LedgerEvent& event : bookedEvents(*records, m_today)) {
         if (event.kind == LedgerEvent::Kind::Sale && !event.problem.isEmpty())
             shortBefore.insert(event.saleId);
     }
     QHash<qsizetype, QString> refusals;
     QHash<QString, QDate> shortenedSales; // fund -> the recorded sale the import leaves short
-    for (const LedgerEvent& event : after.events) {
+    for (const LedgerEvent& event : bookedEvents(withImport, m_today)) {
         if (event.problem.isEmpty())
             continue;
         if (event.kind == LedgerEvent::Kind::Sale && event.saleId < 0)
@@ -298,6 +299,8 @@ std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementR
     }
 
     QSet<QString> reinvested;
+    checked.accepted.reserve(candidates.size());
+    checked.inHistory.reserve(candidates.size());
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ImportedRecord& record = candidates.at(i);
         QString refusal = refusals.value(i);
@@ -361,11 +364,6 @@ std::optional<ImportOutcome> LedgerImport::import(const StatementReading& readin
 
 bool LedgerImport::store(const Checked& checked)
 {
-    const auto fail = [this] {
-        m_error = m_db.errorString();
-        m_db.rollback();
-        return false;
-    };
     if (!m_db.transaction()) {
         m_error = m_db.errorString();
         return false;
@@ -376,46 +374,69 @@ bool LedgerImport::store(const Checked& checked)
     auto sale = m_db.prepare(QStringLiteral("insert into maichub (code, riqi, fene, shuhuifei) values (?,?,?,?)"));
     auto payout = m_db.prepare(QStringLiteral("insert into fenhongjilu (code, riqi, jine, fene) values (?,?,?,?)"));
     auto reinvest = m_db.prepare(QStringLiteral("insert or replace into fenhongfangshi (code, zaitouzi) values (?,1)"));
-    if (!purchase || !shares || !sale || !payout || !reinvest)
-        return fail();
-    const auto ran = [this](PreparedStatement& statement, const QVariantList& values) {
-        if (statement.run(values))
-            return true;
+    if (!purchase || !shares || !sale || !payout || !reinvest) {
+        m_error = m_db.errorString();
         m_db.rollback();
+        return false;
+    }
+    // Values are bound one by one: a QVariant per value cost more than the insert. A statement's rows share
+    // few days, so each day's texts are made once.
+    QHash<QDate, std::pair<QByteArray, QByteArray>> dayTexts; // day, purchase list's day
+    const auto textsOf = [&dayTexts](const QDate& date) -> const std::pair<QByteArray, QByteArray>& {
+        auto found = dayTexts.find(date);
+        if (found == dayTexts.end())
+            found = dayTexts.insert(date, {date.toString(Qt::ISODate).toUtf8(), listEntryDate(date).toUtf8()});
+        return *found;
+    };
+    const auto ran = [this](PreparedStatement& statement, bool bound) {
+        if (bound && statement.run())
+            return true;
         m_error = statement.errorString();
+        m_db.rollback();
         return false;
     };
-    const auto optional = [](std::optional<double> value) { return value ? QVariant(*value) : QVariant(); };
     for (qsizetype i = 0; i < checked.accepted.size(); ++i) {
         const ImportedRecord& record = checked.accepted.at(i);
-        const QString day = record.date.toString(Qt::ISODate);
+        const auto& [day, listDay] = textsOf(record.date);
+        const QByteArray code = record.code.toUtf8();
         switch (record.kind) {
         case RecordKind::Purchase: {
             const QString name = record.name.isEmpty() ? checked.names.value(record.code) : record.name;
-            if (!ran(*purchase, {listEntryDate(record.date), record.code, name, *record.amount, feePercent(record),
-                                 record.unitValue.value_or(0)}))
+            if (!ran(*purchase, purchase->bindText(1, listDay) && purchase->bindText(2, code) &&
+                                    purchase->bindText(3, name.toUtf8()) && purchase->bindDouble(4, *record.amount) &&
+                                    purchase->bindDouble(5, feePercent(record)) &&
+                                    purchase->bindDouble(6, record.unitValue.value_or(0))))
                 return false;
-            if (record.shares && !ran(*shares, {m_db.lastInsertRowId(), *record.shares}))
+            if (record.shares && !ran(*shares, shares->bindDouble(1, double(m_db.lastInsertRowId())) &&
+                                                   shares->bindDouble(2, *record.shares)))
                 return false;
             break;
         }
         case RecordKind::Sale:
-            if (!ran(*sale, {record.code, day, *record.shares, feePercent(record)}))
+            if (!ran(*sale, sale->bindText(1, code) && sale->bindText(2, day) && sale->bindDouble(3, *record.shares) &&
+                                sale->bindDouble(4, feePercent(record))))
                 return false;
             break;
         case RecordKind::ReinvestedPayout:
-            if (!ran(*reinvest, {record.code}))
+            if (!ran(*reinvest, reinvest->bindText(1, code)))
                 return false;
             [[fallthrough]];
-        case RecordKind::Payout:
-            if (!checked.inHistory.at(i) &&
-                !ran(*payout, {record.code, day, record.amount.value_or(0),
-                               record.kind == RecordKind::ReinvestedPayout ? optional(record.shares) : QVariant()}))
+        case RecordKind::Payout: {
+            if (checked.inHistory.at(i))
+                break;
+            const bool newShares = record.kind == RecordKind::ReinvestedPayout && record.shares;
+            if (!ran(*payout, payout->bindText(1, code) && payout->bindText(2, day) &&
+                                  payout->bindDouble(3, record.amount.value_or(0)) &&
+                                  (newShares ? payout->bindDouble(4, *record.shares) : payout->bindNull(4))))
                 return false;
             break;
         }
+        }
     }
-    if (!m_db.commit())
-        return fail();
+    if (!m_db.commit()) {
+        m_error = m_db.errorString();
+        m_db.rollback();
+        return false;
+    }
     return true;
 }

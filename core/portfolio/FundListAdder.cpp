@@ -1,6 +1,5 @@
 #include "FundListAdder.h"
 
-#include "ValueText.h"
 #include "WatchList.h"
 
 FundListAdder::Outcome FundListAdder::addToWatchList(const QString& code, const QString& name, UnknownCodePolicy policy)
@@ -98,7 +97,9 @@ FundListAdder::Outcome FundListAdder::fail()
 
 QString listEntryDate(QDate day)
 {
-    return recordDateTime(QDateTime(day, QTime(0, 0)));
+    // Written without a moment in local time: that consults the time zone for every row, which cost an
+    // import of thousands of purchases more than storing them.
+    return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
 }
 
 QString fourDecimals(double value)
