@@ -2,9 +2,12 @@
 #include "LedgerFixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -108,6 +111,50 @@ private slots:
         QCOMPARE(days, stored);
         if (arguments.value(0) == QLatin1String("export"))
             QCOMPARE(QFile::exists(arguments.value(1)), exitCode == LedgerCommand::Done);
+    }
+
+    // A fund platform's statement as spreadsheet programs in China save it (GBK, lines above the header, units
+    // on the figures, a failed trade): the preview, then the import without the refused row.
+    void gbkPlatformStatement()
+    {
+        TestDatabase database;
+        QVERIFY(F::fill(database));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("交易确认单.csv"));
+        QFile file(path);
+        QStringEncoder gbk("GB18030");
+        const QByteArray content =
+            gbk(QStringLiteral("某基金销售平台交易确认单\r\n"
+                               "导出时间：2024-03-08 10:00\r\n"
+                               "确认日期,基金代码,基金简称,业务类型,确认状态,确认份额,确认金额,手续费,确认净值\r\n"
+                               "2024-03-04,000001,甲,买基金,确认成功,1000.00份,1100.00元,0.00元,1.1000\r\n"
+                               "2024-03-04,000001,甲,买基金,失败,0.00份,500.00元,0.00元,\r\n"
+                               "2024-03-05,000001,甲,现金分红,确认成功,,100.00元,,\r\n"
+                               "2024-03-06,000001,甲,卖基金,确认成功,200.00份,210.00元,0.00元,1.0500\r\n"
+                               "2024-03-05,000002,乙,现金分红,确认成功,,5.00元,,\r\n"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+
+        QString said;
+        QTextStream out(&said);
+        QCOMPARE(LedgerCommand::run({"import", path, "--dry-run"}, database.settings(), F::Today, out, out),
+                 int(LedgerCommand::RowsRefused));
+        out.flush();
+        for (const QString& line :
+             {QStringLiteral("文件类型：基金平台对账单"),
+              QStringLiteral("交易记录：买入 1 笔，卖出 1 笔，分红 1 笔（其中 1 笔分红净值历史里已有，不另记）"),
+              QStringLiteral("不能导入的行 1 行：\n  第 8 行：分红的基金在这一天没有持有")})
+            QVERIFY2(said.contains(line), qPrintable(said));
+        QCOMPARE(F::count(database, QStringLiteral("goumaib")), 0);
+
+        QCOMPARE(LedgerCommand::run({"import", path, "--skip-bad"}, database.settings(), F::Today, out, out),
+                 int(LedgerCommand::RowsRefused));
+        // 1000 shares bought at 1.10, the history's 100 yuan paid out, 200 sold at 1.05.
+        const HoldingsView view = F::holdings(database);
+        QCOMPARE(view.purchases.size(), 1);
+        QVERIFY(std::abs(*view.purchases.first().shares - 800) < 1e-9);
+        QVERIFY(std::abs(view.purchases.first().cashReceived - 100) < 1e-9);
+        QCOMPARE(F::count(database, QStringLiteral("fenhongjilu")), 0);
     }
 
     // What `export` writes, `import` reads back as records the ledger already has.
