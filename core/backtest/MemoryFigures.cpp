@@ -80,9 +80,8 @@ std::optional<bool> MemoryFigures::hasRates(const QDate& day)
 
 MemoryReturns MemoryFigures::returnsOf(const MemoryDate& date, const std::vector<double>& all) const
 {
-    MemoryReturns made;
-    made.returns.reserve(date.funds.size());
-    made.categoryOf.reserve(date.funds.size());
+    std::vector<int> categoryOf;
+    categoryOf.reserve(date.funds.size());
     std::vector<int> leibieOfCategory;
     std::vector<std::vector<double>> sorted;
     for (size_t i = 0; i < date.funds.size(); ++i) {
@@ -93,20 +92,27 @@ MemoryReturns MemoryFigures::returnsOf(const MemoryDate& date, const std::vector
             leibieOfCategory.push_back(date.leibie[i]);
             sorted.emplace_back();
         }
-        made.returns.push_back(value);
-        made.categoryOf.push_back(category);
+        categoryOf.push_back(category);
         if (!std::isnan(value))
             sorted[size_t(category)].push_back(value);
     }
     // As Backtest measures a category: its median and the mean summed in ascending order.
+    std::vector<double> medians;
+    std::vector<double> means;
     for (std::vector<double>& values : sorted) {
         std::sort(values.begin(), values.end());
         const size_t middle = values.size() / 2;
-        made.medians.push_back(values.empty()           ? NoReturn
-                               : values.size() % 2 == 1 ? values[middle]
-                                                        : (values[middle - 1] + values[middle]) / 2.0);
-        made.means.push_back(
-            values.empty() ? NoReturn : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size()));
+        medians.push_back(values.empty()           ? NoReturn
+                          : values.size() % 2 == 1 ? values[middle]
+                                                   : (values[middle - 1] + values[middle]) / 2.0);
+        means.push_back(values.empty() ? NoReturn
+                                       : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size()));
+    }
+    MemoryReturns made;
+    made.funds.reserve(date.funds.size());
+    for (size_t i = 0; i < date.funds.size(); ++i) {
+        const size_t category = size_t(categoryOf[i]);
+        made.funds.push_back({all[size_t(date.funds[i])], medians[category], means[category]});
     }
     return made;
 }

@@ -25,15 +25,17 @@ struct MemoryFunds {
     std::vector<QByteArray> inception;
 };
 
-// One range's returns over the funds of one date, with the figures of their categories that a pick is
-// measured against.
+// One range's returns over the funds of one date, each with the figures of its category that a pick is
+// measured against, side by side so that measuring a pick reads one place.
 struct MemoryReturns {
-    // Per fund of the date: its return in percent, NaN where the service has none.
-    std::vector<double> returns;
-    // Per fund of the date: its category's place in medians and means.
-    std::vector<int> categoryOf;
-    std::vector<double> medians;
-    std::vector<double> means;
+    struct Fund {
+        // In percent; NaN where the service has none.
+        double value;
+        double categoryMedian;
+        double categoryMean;
+    };
+    // Per fund of the date.
+    std::vector<Fund> funds;
 };
 
 // One date of a plan in memory: what the as-of table would hold and what the measured ranges returned.

@@ -97,6 +97,7 @@ MemoryScreen::Picked MemoryScreen::run4433(const Rule4433::Choices& choices) con
     // Category by category, as Rule4433::run: a fund passes a period when it ranks strictly above the
     // cut-off, the rate of the category's kth fund.
     Picked picked;
+    picked.picks.reserve(m_date.funds.size() / 8);
     for (int c = 0; c < Rule4433::CategoryCount; ++c) {
         if (!choices.categories[c])
             continue;
@@ -124,15 +125,30 @@ MemoryScreen::Picked MemoryScreen::run4433(const Rule4433::Choices& choices) con
                 picked.picks.push_back(member);
             continue;
         }
-        // Only the narrowest period's leaders can pass every period.
+        // Only the narrowest period's leaders can pass every period; the other periods are checked
+        // narrowest first, so that most funds fail at the first check.
+        std::array<int, Rule4433::PeriodCount> others{};
+        int otherCount = 0;
+        for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+            if (choices.periods[p].ticked && p != narrowest)
+                others[otherCount++] = p;
+        }
+        std::sort(others.begin(), others.begin() + otherCount,
+                  [&top](int left, int right) { return top[left] < top[right]; });
+        std::array<const int*, Rule4433::PeriodCount> ranks{};
+        std::array<qint64, Rule4433::PeriodCount> tops{};
+        for (int o = 0; o < otherCount; ++o) {
+            ranks[o] = m_rankings[c][others[o]].atOrAbove.data();
+            tops[o] = top[others[o]];
+        }
         const Ranking& leading = m_rankings[c][narrowest];
         for (const int member : leading.order) {
             if (leading.atOrAbove[member] >= top[narrowest])
                 break;
-            bool passes = true;
-            for (int p = 0; p < Rule4433::PeriodCount && passes; ++p)
-                passes = !choices.periods[p].ticked || m_rankings[c][p].atOrAbove[member] < top[p];
-            if (passes)
+            int o = 0;
+            while (o < otherCount && ranks[o][member] < tops[o])
+                ++o;
+            if (o == otherCount)
                 picked.picks.push_back(members[member]);
         }
     }
@@ -211,15 +227,14 @@ PeriodOutcome MemoryScreen::measure(const std::vector<int>& picks, const MemoryR
     int measured = 0;
     int hits = 0;
     for (const int pick : picks) {
-        const double value = returns.returns[size_t(pick)];
-        if (std::isnan(value))
+        const MemoryReturns::Fund& fund = returns.funds[size_t(pick)];
+        if (std::isnan(fund.value))
             continue;
-        const size_t category = size_t(returns.categoryOf[size_t(pick)]);
-        sum += value;
-        medians += returns.medians[category];
-        means += returns.means[category];
+        sum += fund.value;
+        medians += fund.categoryMedian;
+        means += fund.categoryMean;
         ++measured;
-        if (value > returns.medians[category])
+        if (fund.value > fund.categoryMedian)
             ++hits;
     }
     PeriodOutcome outcome;
@@ -260,7 +275,8 @@ std::optional<MemoryScreen::Outcome> MemoryScreen::run(const BacktestRule& rule)
         return made;
     }
     date.outcome = measure(made.picks, m_date.held);
+    // A series whose spacing is its holding period measures the same range twice.
     if (m_date.toNextReturns)
-        date.toNextDate = measure(made.picks, *m_date.toNextReturns);
+        date.toNextDate = m_date.toNext == m_date.hold ? date.outcome : measure(made.picks, *m_date.toNextReturns);
     return made;
 }
