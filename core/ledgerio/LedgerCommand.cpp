@@ -13,6 +13,15 @@ namespace LedgerCommand {
 
 namespace {
 
+// The names `--map` takes, as its help and its refusal list them.
+QString fieldNames()
+{
+    QStringList names;
+    for (ImportField field : importFields())
+        names.append(fieldName(field));
+    return names.join(QLatin1Char(' '));
+}
+
 Parsed refuse(const QString& error)
 {
     return Parsed{std::nullopt, error};
@@ -133,15 +142,17 @@ int runExport(const Options& options, Database& db, const QDate& today, QTextStr
 QString usage()
 {
     return QStringLiteral(
-        "用法：quillmere ledger import 文件 [--dry-run] [--skip-bad] [--map 日期=交易日期,...] [--kind "
-        "词=purchase,...]\n"
-        "      quillmere ledger export 文件（.csv 或 .xlsx）\n"
-        "  import     把对账单（CSV 或 .xlsx）里的交易记录导入账本；有不能导入的行时什么也不导入\n"
-        "  --dry-run  只显示将导入什么，不导入\n"
-        "  --skip-bad 不导入不能导入的行，导入其余的\n"
-        "  --map      指定某项在哪一列：日期 代码 名称 类型 金额 份额 净值 手续费 费率 状态，列用表头文字或列号\n"
-        "  --kind     指定交易类型的意思：purchase 买入、sale 卖出、payout 分红、reinvest 红利再投资、skip 跳过\n"
-        "  export     把账本里的买入、定投、卖出和分红写成可以再导入的文件\n");
+               "用法：quillmere ledger import 文件 [--dry-run] [--skip-bad] [--map 日期=交易日期,...] [--kind "
+               "词=purchase,...]\n"
+               "      quillmere ledger export 文件（.csv 或 .xlsx）\n"
+               "  import     把对账单（CSV 或 .xlsx）里的交易记录导入账本；有不能导入的行时什么也不导入\n"
+               "  --dry-run  只显示将导入什么，不导入\n"
+               "  --skip-bad 不导入不能导入的行，导入其余的\n"
+               "  --map      指定某项在哪一列：%1，列用表头文字或列号\n"
+               "  --kind     指定交易类型的意思：purchase 买入、sale 卖出、payout 分红、reinvest 红利再投资、skip "
+               "跳过\n"
+               "  export     把账本里的买入、定投、卖出和分红写成可以再导入的文件\n")
+        .arg(fieldNames());
 }
 
 Parsed parse(const QStringList& arguments)
@@ -177,9 +188,7 @@ Parsed parse(const QStringList& arguments)
                 if (map) {
                     const std::optional<ImportField> field = fieldNamed(name);
                     if (!field)
-                        return refuse(QStringLiteral("--map 里不认识的项 %1（可用：日期 代码 名称 类型 金额 份额 净值 "
-                                                     "手续费 费率 状态）")
-                                          .arg(name));
+                        return refuse(QStringLiteral("--map 里不认识的项 %1（可用：%2）").arg(name, fieldNames()));
                     options.columns.append({*field, value});
                 } else {
                     const auto kind = kindNamed(value);

@@ -17,9 +17,10 @@ constexpr int MoneyDecimals = 2;
 constexpr int ValueDecimals = 4;
 
 // The columns of ownExportHeader, in its order.
-enum Column { Date, Code, Name, Kind, Amount, Shares, UnitValue, Fee, FeeRate, ColumnCount };
+enum Column { Date, Code, Name, Kind, Amount, Shares, UnitValue, Fee, FeeRate, RedemptionFeeRate, ColumnCount };
 
-const QList<int> ColumnDecimals{0, 0, 0, 0, MoneyDecimals, MoneyDecimals, ValueDecimals, MoneyDecimals, ValueDecimals};
+const QList<int> ColumnDecimals{
+    0, 0, 0, 0, MoneyDecimals, MoneyDecimals, ValueDecimals, MoneyDecimals, ValueDecimals, ValueDecimals};
 
 struct StatementLine {
     QDate date;
@@ -81,6 +82,7 @@ SheetTable ledgerStatement(const LedgerRecords& records, const HoldingsView& vie
             StatementLine row = line(holding.purchaseDate, 1, holding.code, holding.name, QStringLiteral("定投"));
             setNumber(row, Amount, holding.amount);
             setNumber(row, FeeRate, plan->subscriptionFee);
+            setNumber(row, RedemptionFeeRate, plan->redemptionFee);
             lines.append(row);
             continue;
         }
@@ -93,6 +95,7 @@ SheetTable ledgerStatement(const LedgerRecords& records, const HoldingsView& vie
         setNumber(row, Shares, purchase->recordedShares);
         setNumber(row, UnitValue, purchase->recordedValue);
         setNumber(row, FeeRate, purchase->subscriptionFee);
+        setNumber(row, RedemptionFeeRate, purchase->redemptionFee);
         lines.append(row);
     }
     int unbooked = 0;

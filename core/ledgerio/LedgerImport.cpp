@@ -369,7 +369,7 @@ bool LedgerImport::store(const Checked& checked)
         return false;
     }
     auto purchase = m_db.prepare(QStringLiteral("insert into goumaib (riqi, code, name, zongjine, shengoufei, "
-                                                "shuhuifei, goujinzhi, shujinzhi, shouyi) values (?,?,?,?,?,0,?,0,0)"));
+                                                "shuhuifei, goujinzhi, shujinzhi, shouyi) values (?,?,?,?,?,?,?,0,0)"));
     auto shares = m_db.prepare(QStringLiteral("insert into goumaifene (goumai, fene) values (?,?)"));
     auto sale = m_db.prepare(QStringLiteral("insert into maichub (code, riqi, fene, shuhuifei) values (?,?,?,?)"));
     auto payout = m_db.prepare(QStringLiteral("insert into fenhongjilu (code, riqi, jine, fene) values (?,?,?,?)"));
@@ -405,7 +405,8 @@ bool LedgerImport::store(const Checked& checked)
             if (!ran(*purchase, purchase->bindText(1, listDay) && purchase->bindText(2, code) &&
                                     purchase->bindText(3, name.toUtf8()) && purchase->bindDouble(4, *record.amount) &&
                                     purchase->bindDouble(5, feePercent(record)) &&
-                                    purchase->bindDouble(6, record.unitValue.value_or(0))))
+                                    purchase->bindDouble(6, record.redemptionFeeRate.value_or(0)) &&
+                                    purchase->bindDouble(7, record.unitValue.value_or(0))))
                 return false;
             if (record.shares && !ran(*shares, shares->bindDouble(1, double(m_db.lastInsertRowId())) &&
                                                    shares->bindDouble(2, *record.shares)))

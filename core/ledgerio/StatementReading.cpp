@@ -115,6 +115,8 @@ QString fieldName(ImportField field)
         return QStringLiteral("手续费");
     case ImportField::FeeRate:
         return QStringLiteral("费率");
+    case ImportField::RedemptionFeeRate:
+        return QStringLiteral("赎回费率");
     case ImportField::Status:
         return QStringLiteral("状态");
     }
@@ -131,8 +133,12 @@ std::optional<ImportField> fieldNamed(const QString& name)
 
 QList<ImportField> importFields()
 {
-    return {ImportField::Date,   ImportField::Code,      ImportField::Name, ImportField::Kind,    ImportField::Amount,
-            ImportField::Shares, ImportField::UnitValue, ImportField::Fee,  ImportField::FeeRate, ImportField::Status};
+    return {ImportField::Date,      ImportField::Code,
+            ImportField::Name,      ImportField::Kind,
+            ImportField::Amount,    ImportField::Shares,
+            ImportField::UnitValue, ImportField::Fee,
+            ImportField::FeeRate,   ImportField::RedemptionFeeRate,
+            ImportField::Status};
 }
 
 QStringList ownExportHeader()

@@ -24,6 +24,8 @@ struct ImportedRecord {
     std::optional<double> unitValue; // confirmed unit value
     std::optional<double> fee;       // yuan
     std::optional<double> feeRate;   // percent
+    // Percent charged when a purchase's shares are sold; the ledger keeps it with the purchase.
+    std::optional<double> redemptionFeeRate;
 };
 
 // A row that cannot become a record, with the reason in Chinese.
@@ -36,7 +38,7 @@ struct RefusedRow {
 enum class StatementKind { OwnExport, FundPlatform, Broker, Other };
 
 // The columns a statement can have; the header names of each are the reader's.
-enum class ImportField { Date, Code, Name, Kind, Amount, Shares, UnitValue, Fee, FeeRate, Status };
+enum class ImportField { Date, Code, Name, Kind, Amount, Shares, UnitValue, Fee, FeeRate, RedemptionFeeRate, Status };
 
 // What the user may correct in the preview (or on the command line) before reading again.
 struct ReadChoices {

@@ -22,6 +22,7 @@ const QList<QPair<ImportField, QStringList>>& headerNames()
         {ImportField::UnitValue, {"确认净值", "成交净值", "净值", "成交价格", "成交均价"}},
         {ImportField::Fee, {"手续费", "佣金"}},
         {ImportField::FeeRate, {"费率"}},
+        {ImportField::RedemptionFeeRate, {"赎回费率"}},
         {ImportField::Status, {"确认状态", "交易状态", "状态"}},
     };
     return names;
@@ -160,9 +161,8 @@ bool isBlankRow(const SheetRow& row)
 // "-", "--" and "—" stand for no value in exports.
 bool isDashes(const QString& text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
-        return ch == QLatin1Char('-') || ch == QChar(0x2014) || ch == QChar(0xFF0D);
-    });
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar ch) { return ch == QLatin1Char('-') || ch == QChar(0x2014) || ch == QChar(0xFF0D); });
 }
 
 bool hasDigit(const QString& text)
@@ -399,10 +399,12 @@ bool TableReader::fillNumbers(const SheetRow& row, ImportedRecord& record)
     const NumberCell shares = numberIn(row, column(ImportField::Shares), ImportField::Shares, 2);
     const NumberCell unitValue = numberIn(row, column(ImportField::UnitValue), ImportField::UnitValue, 4);
     const NumberCell feeRate = numberIn(row, column(ImportField::FeeRate), ImportField::FeeRate, 4);
+    const NumberCell redemptionFeeRate =
+        numberIn(row, column(ImportField::RedemptionFeeRate), ImportField::RedemptionFeeRate, 4);
     QList<NumberCell> fees{numberIn(row, column(ImportField::Fee), ImportField::Fee, 2)};
     for (int other : std::as_const(m_otherFees))
         fees.append(numberIn(row, other, ImportField::Fee, 2));
-    QList<NumberCell> all{amount, shares, unitValue, feeRate};
+    QList<NumberCell> all{amount, shares, unitValue, feeRate, redemptionFeeRate};
     all.append(fees);
     for (const NumberCell& number : all) {
         if (!number.problem.isEmpty()) {
@@ -416,6 +418,7 @@ bool TableReader::fillNumbers(const SheetRow& row, ImportedRecord& record)
     record.shares = unlessZero(shares.value);
     record.unitValue = unlessZero(unitValue.value);
     record.feeRate = feeRate.value;
+    record.redemptionFeeRate = redemptionFeeRate.value;
     for (const NumberCell& fee : fees)
         if (fee.value)
             record.fee = roundedTo(record.fee.value_or(0) + *fee.value, 2);

@@ -16,7 +16,7 @@ namespace {
 
 using F = LedgerFixture;
 
-const QByteArray Header = "交易日期,基金代码,基金名称,交易类型,确认金额,确认份额,确认净值,手续费,费率\n";
+const QByteArray Header = "交易日期,基金代码,基金名称,交易类型,确认金额,确认份额,确认净值,手续费,费率,赎回费率\n";
 // 1000 shares of 甲 bought, 200 sold, and a payout of 乙, which is not held.
 const QByteArray WithRefusedRow = Header + "2024-03-04,000001,甲,申购,1100.00,1000.00,1.1000,,0\n"
                                            "2024-03-06,000001,甲,赎回,210.00,200.00,1.0500,,0\n"
@@ -78,7 +78,7 @@ private slots:
         // The columns found, shown in their combos.
         QCOMPARE(child<QComboBox>(*window, "lie0")->currentText(), QStringLiteral("第1列：交易日期"));
         QCOMPARE(child<QComboBox>(*window, "lie5")->currentText(), QStringLiteral("第6列：确认份额"));
-        QCOMPARE(child<QComboBox>(*window, "lie9")->currentText(), QStringLiteral("（没有）"));
+        QCOMPARE(child<QComboBox>(*window, "lie10")->currentText(), QStringLiteral("（没有）"));
 
         auto* import = child<QPushButton>(*window, "importButton");
         QVERIFY(!import->isEnabled());

@@ -13,7 +13,7 @@ namespace {
 
 using F = LedgerFixture;
 
-const QByteArray Header = "交易日期,基金代码,基金名称,交易类型,确认金额,确认份额,确认净值,手续费,费率\n";
+const QByteArray Header = "交易日期,基金代码,基金名称,交易类型,确认金额,确认份额,确认净值,手续费,费率,赎回费率\n";
 // 1000 shares of 甲 bought on 4 March at 1.10, 200 sold on 6 March.
 const QByteArray Good = Header + "2024-03-04,000001,甲,申购,1100.00,1000.00,1.1000,,0\n"
                                  "2024-03-06,000001,甲,赎回,210.00,200.00,1.0500,,0\n";

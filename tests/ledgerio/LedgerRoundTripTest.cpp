@@ -34,19 +34,19 @@ bool fillWithCashFund(const TestDatabase& database)
 bool fillLedger(const TestDatabase& database)
 {
     const QString purchase = QStringLiteral("insert into goumaib (riqi, code, name, zongjine, shengoufei, shuhuifei, "
-                                            "goujinzhi, shujinzhi, shouyi) values (?, ?, ?, ?, ?, 0, ?, 0, 0)");
-    return database.exec(purchase,
-                         {QStringLiteral("2024-03-01 00:00:00"), F::First, QStringLiteral("甲"), 1000.0, 1.5, 0.0}) &&
-           database.exec(purchase,
-                         {QStringLiteral("2024-03-02 00:00:00"), F::First, QStringLiteral("甲"), 550.0, 0.0, 1.2}) &&
-           database.exec(purchase,
-                         {QStringLiteral("2024-03-01 00:00:00"), F::Second, QStringLiteral("乙"), 400.0, 0.0, 2.0}) &&
+                                            "goujinzhi, shujinzhi, shouyi) values (?, ?, ?, ?, ?, ?, ?, 0, 0)");
+    return database.exec(purchase, {QStringLiteral("2024-03-01 00:00:00"), F::First, QStringLiteral("甲"), 1000.0, 1.5,
+                                    0.5, 0.0}) &&
+           database.exec(purchase, {QStringLiteral("2024-03-02 00:00:00"), F::First, QStringLiteral("甲"), 550.0, 0.0,
+                                    0.0, 1.2}) &&
+           database.exec(purchase, {QStringLiteral("2024-03-01 00:00:00"), F::Second, QStringLiteral("乙"), 400.0, 0.0,
+                                    1.0, 2.0}) &&
            database.exec(QStringLiteral(
                "insert into goumaifene (goumai, fene) values ((select max(rowid) from goumaib), 199.5)")) &&
            database.exec(purchase,
-                         {QStringLiteral("2024-03-01 00:00:00"), Cash, QStringLiteral("丁"), 500.0, 0.0, 0.0}) &&
+                         {QStringLiteral("2024-03-01 00:00:00"), Cash, QStringLiteral("丁"), 500.0, 0.0, 0.0, 0.0}) &&
            database.exec(QStringLiteral("insert into dingtoub (code, name, jine, zhouqi, ri, kaishi, shengoufei, "
-                                        "shuhuifei) values (?, '乙', 210, 1, 1, '2024-03-02', 0, 0)"),
+                                        "shuhuifei) values (?, '乙', 210, 1, 1, '2024-03-02', 0, 1.5)"),
                          {F::Second}) &&
            database.exec(QStringLiteral("insert into maichub (code, riqi, fene, shuhuifei) values "
                                         "(?, '2024-03-06', 300, 0.5), (?, '2024-03-06', NULL, 0.5)"),
