@@ -183,6 +183,9 @@ private:
         const double held = sharesOf(open);
         if (held <= ShareTolerance)
             return;
+        // Shares a payout buys are bought at the day's published value, which a split of that day has already
+        // divided: they join the lots after the split, not before it.
+        QList<double> reinvestedShares(open.size(), 0.0);
         if (day.payoutPerShare > 0) {
             LedgerEvent event{reinvests ? LedgerEvent::Kind::ReinvestedPayout : LedgerEvent::Kind::CashPayout};
             event.date = day.date;
@@ -192,10 +195,11 @@ private:
             event.unitValue = day.unitValue;
             event.perShare = day.payoutPerShare;
             event.amount = held * day.payoutPerShare;
-            for (Lot* lot : open) {
+            for (qsizetype i = 0; i < open.size(); ++i) {
+                Lot* lot = open.at(i);
                 const double cash = *lot->holding.shares * day.payoutPerShare;
                 if (reinvests) {
-                    *lot->holding.shares += cash / day.unitValue;
+                    reinvestedShares[i] = cash / day.unitValue;
                 } else {
                     lot->holding.cashReceived += cash;
                     lot->flows.append({day.date, cash});
@@ -206,6 +210,10 @@ private:
         if (day.splitRatio > 0) {
             for (Lot* lot : open)
                 *lot->holding.shares *= day.splitRatio;
+        }
+        for (qsizetype i = 0; i < open.size(); ++i)
+            *open.at(i)->holding.shares += reinvestedShares.at(i);
+        if (day.splitRatio > 0) {
             LedgerEvent event{LedgerEvent::Kind::Split};
             event.date = day.date;
             event.code = fund.code;

@@ -135,6 +135,40 @@ private slots:
         QVERIFY(near(*after.events.first().shares, 2000));
     }
 
+    // A payout and a split on one day: the payout is per share held before the split, and the shares it buys
+    // at the day's value (already split) are not split again. 1000 shares get 0.10 each = 100; at 0.50 that
+    // buys 200 new shares beside the 2000 the split makes.
+    void payoutAndSplitOnOneDay_data()
+    {
+        QTest::addColumn<bool>("reinvested");
+        QTest::addColumn<double>("shares");
+        QTest::addColumn<double>("cash");
+        QTest::newRow("cash") << false << 2000.0 << 100.0;
+        QTest::newRow("reinvested") << true << 2200.0 << 0.0;
+    }
+
+    void payoutAndSplitOnOneDay()
+    {
+        QFETCH(bool, reinvested);
+        QFETCH(double, shares);
+        QFETCH(double, cash);
+        LedgerRecords records;
+        records.histories.insert(Fund, {day(QDate(2024, 3, 1), 1.00), day(QDate(2024, 3, 5), 0.50, 0.10, 2.0)});
+        records.purchases = {purchase(1, QDate(2024, 3, 1), 1000)};
+        if (reinvested)
+            records.reinvested.insert(Fund);
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 5));
+        const Holding& lot = onlyLot(view);
+        QVERIFY(near(*lot.shares, shares));
+        QVERIFY(near(lot.cashReceived, cash));
+        // Nothing is gained or lost on the day: 1000 went in and 1100 is there in shares and cash.
+        QVERIFY(near(*lot.profit, 100));
+        QCOMPARE(view.events.size(), 2);
+        QVERIFY(near(*view.events.at(0).amount, 100));
+        QCOMPARE(view.events.at(1).kind, LedgerEvent::Kind::Split);
+        QVERIFY(near(*view.events.at(1).shares, shares));
+    }
+
     // Sales take the oldest shares first; realised profit is the proceeds after the fee less their cost.
     void salesAreFirstInFirstOut()
     {
