@@ -110,7 +110,8 @@ QChartView* pieView(const QString& title, QPieSeries* series, const char* object
     auto* chart = new QChart;
     chart->setTitle(title);
     chart->addSeries(series);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // Below the pie: beside it, a name with its share is cut short in a window of ordinary width.
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(2, 2, 2, 2));
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QString::fromLatin1(objectName));
@@ -191,7 +192,8 @@ void PortfolioPathWindow::buildPathChart()
     m_growthSeries->setName(QStringLiteral("持仓"));
     m_benchmarkSeries->setName(QStringLiteral("基准"));
     m_dateAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
-    m_dateAxis->setTickCount(7);
+    // The chart shares the window with the figures: five whole dates fit where seven are cut to "2024-03-…".
+    m_dateAxis->setTickCount(5);
     m_percentAxis->setLabelFormat(QStringLiteral("%.1f%"));
     m_pathChart->addAxis(m_dateAxis, Qt::AlignBottom);
     m_pathChart->addAxis(m_percentAxis, Qt::AlignLeft);
