@@ -107,6 +107,10 @@ struct GrowthPoint {
     double median = 1.0;
 };
 
+// What every backtest's reader must know: the service lists only the funds alive today.
+inline const QString SurvivorshipNote =
+    QStringLiteral("排行服务只列出今天还在的基金：回测日期以后清盘、合并的基金不在其中，结果偏乐观。");
+
 // Which dates a backtest runs and which ranges they need.
 struct BacktestPlan {
     QList<QDate> dates;

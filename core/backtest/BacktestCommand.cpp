@@ -11,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace BacktestCommand {
@@ -46,12 +47,16 @@ QString usage()
                "                         --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD --every "
                "month|quarter|half|year\n"
                "                         | --train 起..止 --test 起..止 --every ... [--vary 设置]\n"
+               "                         | --from ... --to ... --every ... --follow --benchmark 代码 [--fees "
+               "0.15,0.5]\n"
                "                         --hold 3m|6m|1y|now [--csv 文件]\n") +
            ScreenArguments::screenOptionsUsage() +
            QStringLiteral("  --weights   加权筛选法的权重：zhou yue sanyue liuyue yinian ernian sannian，可带 top\n"
                           "  --train, --test 设置比较的样本内和样本外日期，如 2018-03-31..2021-12-31，不可重叠\n"
                           "  --vary      比较的设置：4433 如 2y:3-5,1y:3-5,6m:2-4（off 不勾选），"
-                          "加权如 top:10,20;zhou:0,5,15，最多 10000 个\n");
+                          "加权如 top:10,20;zhou:0,5,15，最多 10000 个\n"
+                          "  --follow    跟随入选基金：卖出落选的，等额买入新入选的，只对成交部分收费\n"
+                          "  --fees      申购费率,赎回费率（百分数，默认 0.15,0.5）；--benchmark 基准基金代码\n");
 }
 
 namespace {
@@ -62,6 +67,9 @@ const QString WeightsOption = QStringLiteral("--weights");
 const QString TrainOption = QStringLiteral("--train");
 const QString TestOption = QStringLiteral("--test");
 const QString VaryOption = QStringLiteral("--vary");
+const QString FollowFlag = QStringLiteral("--follow");
+const QString FeesOption = QStringLiteral("--fees");
+const QString BenchmarkOption = QStringLiteral("--benchmark");
 
 // The screen of the options into `options`; the reason when they are refused.
 QString readRule(const ScreenArguments::Options& values, Options& options)
@@ -155,6 +163,28 @@ QString readDates(const ScreenArguments::Options& values, Options& options)
     return {};
 }
 
+QString readFollow(const ScreenArguments::Options& values, Options& options)
+{
+    if (!options.follow) {
+        if (values.has(FeesOption) || values.has(BenchmarkOption))
+            return QStringLiteral("--fees 和 --benchmark 只用于 --follow");
+        return {};
+    }
+    if (!options.series)
+        return QStringLiteral("跟随要用 --from、--to 和 --every 给出一串日期");
+    options.benchmark = values.value(BenchmarkOption).trimmed();
+    if (options.benchmark.isEmpty())
+        return QStringLiteral("跟随要用 --benchmark 给出基准基金的代码");
+    if (values.has(FeesOption)) {
+        static const QRegularExpression fees(QStringLiteral("\\A([0-9]+(\\.[0-9]+)?),([0-9]+(\\.[0-9]+)?)\\z"));
+        const QRegularExpressionMatch match = fees.match(values.value(FeesOption).trimmed());
+        options.fees = {match.captured(1).toDouble(), match.captured(3).toDouble()};
+        if (!match.hasMatch() || options.fees.purchase >= 100 || options.fees.redemption >= 100)
+            return QStringLiteral("--fees 的写法是 申购费率,赎回费率（百分数，如 0.15,0.5）");
+    }
+    return {};
+}
+
 QString readSpacingAndHold(const ScreenArguments::Options& values, Options& options)
 {
     if (options.series || options.compare) {
@@ -182,19 +212,25 @@ QString readSpacingAndHold(const ScreenArguments::Options& values, Options& opti
 
 Parsed parse(const QStringList& arguments)
 {
+    Options options;
+    QStringList paired = arguments;
+    options.follow = paired.removeAll(FollowFlag) > 0;
     const ScreenArguments::Options values = ScreenArguments::readOptions(
-        arguments, {RuleOption, QStringLiteral("--periods"), QStringLiteral("--categories"), FormulaOption,
-                    WeightsOption, QStringLiteral("--top"), QStringLiteral("--date"), QStringLiteral("--from"),
-                    QStringLiteral("--to"), QStringLiteral("--every"), QStringLiteral("--hold"),
-                    QStringLiteral("--csv"), TrainOption, TestOption, VaryOption});
+        paired, {FeesOption, BenchmarkOption, RuleOption, QStringLiteral("--periods"), QStringLiteral("--categories"),
+                 FormulaOption, WeightsOption, QStringLiteral("--top"), QStringLiteral("--date"),
+                 QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--every"), QStringLiteral("--hold"),
+                 QStringLiteral("--csv"), TrainOption, TestOption, VaryOption});
     if (!values.error.isEmpty())
         return refuse(values.error);
-    Options options;
     QString refused = readRule(values, options);
     if (refused.isEmpty()) {
         const bool compare = values.has(TrainOption) || values.has(TestOption) || values.has(VaryOption);
+        if (compare && options.follow)
+            return refuse(QStringLiteral("--follow 不和 --train、--test、--vary 一起用"));
         refused = compare ? readComparison(values, options) : readDates(values, options);
     }
+    if (refused.isEmpty())
+        refused = readFollow(values, options);
     if (refused.isEmpty())
         refused = readSpacingAndHold(values, options);
     if (!refused.isEmpty())
@@ -264,6 +300,18 @@ QStringList comparisonLines(const Comparison& comparison)
     lines.append(comparison.verdict);
     lines.append(comparison.basePlace);
     return lines;
+}
+
+QString followLine(const FollowResult& result)
+{
+    const FollowDate& last = result.path.constLast();
+    return QStringLiteral("跟随 %1 个日期到 %2：最终 %3  年化 %4  最大回撤 %5  波动率 %6  总费用 %7  平均换手率 %8  "
+                          "基准 %9  同类中位数 %10")
+        .arg(QString::number(result.path.size() - (last.tradedOn ? 0 : 1)), last.date.toString(Qt::ISODate),
+             QString::number(result.finalValue, 'f', 4), percent(result.yearlyRate), percent(result.maxDrawdown),
+             percent(result.volatility), QString::number(result.totalCosts, 'f', 4), percent(result.meanTurnover),
+             QString::number(last.benchmark, 'f', 4))
+        .arg(QString::number(last.median, 'f', 4));
 }
 
 namespace {
@@ -351,6 +399,35 @@ int runComparison(const Options& options, const Settings& settings, const DataDa
     return writeCsv(options.csvPath, SettingsComparison::csvRows(*compared), err);
 }
 
+int runFollow(const Options& options, const Settings& settings, const DataDates& dates, QTextStream& out,
+              QTextStream& err)
+{
+    const BacktestPlan plan =
+        planSeries(options.from, options.to, options.spacing, options.hold, QDate::currentDate(), dates.latest);
+    if (!plan.refusal.isEmpty()) {
+        err << plan.refusal << '\n' << usage();
+        return BadArguments;
+    }
+    const int stored = storeMissingRanges(settings, plan.ranges(), dates.summaryStamp, err);
+    if (stored != Done)
+        return stored;
+    Database db;
+    if (!db.open(settings.databasePath(), settings.databaseKey)) {
+        err << db.errorString() << '\n';
+        return Failed;
+    }
+    FollowScreen follow(db);
+    const std::optional<FollowResult> result =
+        follow.run(options.rule, plan, options.benchmark, options.fees, options.spacing);
+    if (!result) {
+        err << follow.errorString() << '\n';
+        return follow.benchmarkMissing() ? BadArguments : Failed;
+    }
+    out << followLine(*result) << '\n' << SurvivorshipNote << '\n';
+    out.flush();
+    return writeCsv(options.csvPath, FollowScreen::csvRows(*result), err);
+}
+
 } // namespace
 
 int run(const QStringList& arguments, const Settings& settings, QTextStream& out, QTextStream& err)
@@ -387,6 +464,8 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
     }
     if (options.compare)
         return runComparison(options, settings, *dates, out, err);
+    if (options.follow)
+        return runFollow(options, settings, *dates, out, err);
     const QDate today = QDate::currentDate();
     const BacktestPlan plan =
         options.series ? planSeries(options.from, options.to, options.spacing, options.hold, today, dates->latest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backtest.h"
+#include "FollowScreen.h"
 #include "Settings.h"
 #include "SettingsComparison.h"
 
@@ -34,6 +35,10 @@ struct Options {
     QDate testFrom;
     QDate testTo;
     QString vary;
+    // Following the screen's picks over the series, with the fees and against the benchmark fund.
+    bool follow = false;
+    FollowFees fees;
+    QString benchmark;
     Spacing spacing = Spacing::Quarter;
     HoldPeriod hold = HoldPeriod::OneYear;
     QString csvPath;
@@ -52,6 +57,8 @@ QString dateLine(const DateOutcome& outcome);
 QString summaryLine(const SeriesSummary& summary, int dates);
 // The CSV rows: the header, then one row per pick, rates with 4 decimals.
 QList<QStringList> csvRows(const QList<DateOutcome>& outcomes);
+// The line a followed screen prints: its figures against the benchmark and the medians.
+QString followLine(const FollowResult& result);
 // The lines a comparison prints: the best settings by in-sample excess, the rank correlation, the verdict.
 QStringList comparisonLines(const Comparison& comparison);
 

@@ -2,9 +2,7 @@
 
 #include "RateColumns.h"
 
-namespace {
-
-int monthsOf(Spacing spacing)
+int spacingMonths(Spacing spacing)
 {
     switch (spacing) {
     case Spacing::Month:
@@ -18,8 +16,6 @@ int monthsOf(Spacing spacing)
     }
     return 1;
 }
-
-} // namespace
 
 QString DateRange::text() const
 {
@@ -79,7 +75,7 @@ QString holdPeriodText(HoldPeriod hold)
 
 QDate seriesDate(const QDate& first, Spacing spacing, int index)
 {
-    const QDate date = first.addMonths(monthsOf(spacing) * index);
+    const QDate date = first.addMonths(spacingMonths(spacing) * index);
     // Month ends are where figures are published and compared: a series from 30 June, half a year on, is
     // on 31 December, not 30 December.
     if (date.isValid() && first.day() == first.daysInMonth())

@@ -25,6 +25,8 @@ enum class HoldPeriod { ThreeMonths, SixMonths, OneYear, UntilLatest };
 
 // How far apart the dates of a backtest series lie.
 enum class Spacing { Month, Quarter, HalfYear, Year };
+// 1, 3, 6 or 12.
+int spacingMonths(Spacing spacing);
 
 // The periods of the summary's rates as they stood on `day`, in the order of asOfColumns(): one week,
 // one month, three and six months, one, two and three years back, and this year from 31 December of

@@ -32,8 +32,7 @@
 
 namespace {
 
-const QString SurvivorNote =
-    QStringLiteral("排行服务只列出今天还在的基金：回测日期以后清盘、合并的基金不在其中，结果偏乐观。");
+const QString& SurvivorNote = SurvivorshipNote;
 const QString PastFiguresNote = QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
 
 // The grid headers of the summary's rate columns.
