@@ -161,6 +161,12 @@ bool historyPaysOut(const LedgerRecords& records, const QString& code, const QDa
     return day != history->cend() && day->date == date && day->payoutPerShare > 0;
 }
 
+// A candidate record in the ledger valued with it: negative, so that it meets no stored record's id.
+qint64 candidateId(qsizetype index)
+{
+    return -qint64(index) - 1;
+}
+
 QString saleRefusalText(const QString& problem)
 {
     // The valuation's words for "nothing held yet"; a statement's period explains them.
@@ -181,67 +187,67 @@ struct LedgerImport::Checked {
     QHash<QString, QString> names;
 };
 
-std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementReading& reading)
-{
-    Checked checked;
-    ImportOutcome& outcome = checked.outcome;
-    outcome.skipped = reading.skipped;
-    outcome.refused = reading.refused;
+// What the valuation of the ledger with the candidates refuses: each candidate's reason by its index, and the
+// funds whose recorded sale (on the day given) the candidates leave short.
+struct LedgerImport::Refusals {
+    QHash<qsizetype, QString> byCandidate;
+    QHash<QString, QDate> shortenedSales;
+};
 
-    QString error;
-    auto records = readLedgerRecords(m_db, &error);
-    if (!records) {
-        m_error = error;
+std::optional<bool> LedgerImport::knowsFund(const QString& code, QHash<QString, bool>& known, Checked& checked)
+{
+    // A fund is known when the summary lists it or a history of it is stored.
+    const auto found = known.constFind(code);
+    if (found != known.cend())
+        return *found;
+    const auto listed = m_db.query(QStringLiteral("select name from newguizongb where code=? limit 1"), {code});
+    const auto stored = m_db.query(QStringLiteral("select 1 from jingzhib where code=? limit 1"), {code});
+    if (!listed || !stored) {
+        m_error = m_db.errorString();
         return std::nullopt;
     }
-    LedgerIndex ledger = indexLedger(*records, m_today);
+    if (!listed->isEmpty())
+        checked.names.insert(code, listed->value(0, 0).toString());
+    const bool isKnown = !listed->isEmpty() || !stored->isEmpty();
+    known.insert(code, isKnown);
+    return isKnown;
+}
 
-    // A fund is known when the summary lists it or a history of it is stored.
+std::optional<QList<ImportedRecord>> LedgerImport::candidatesOf(const StatementReading& reading,
+                                                                const LedgerRecords& records, Checked& checked)
+{
+    LedgerIndex ledger = indexLedger(records, m_today);
     QHash<QString, bool> known;
-    const auto knows = [&](const QString& code) -> std::optional<bool> {
-        const auto found = known.constFind(code);
-        if (found != known.cend())
-            return *found;
-        const auto listed = m_db.query(QStringLiteral("select name from newguizongb where code=? limit 1"), {code});
-        const auto stored = m_db.query(QStringLiteral("select 1 from jingzhib where code=? limit 1"), {code});
-        if (!listed || !stored) {
-            m_error = m_db.errorString();
-            return std::nullopt;
-        }
-        if (!listed->isEmpty())
-            checked.names.insert(code, listed->value(0, 0).toString());
-        const bool isKnown = !listed->isEmpty() || !stored->isEmpty();
-        known.insert(code, isKnown);
-        return isKnown;
-    };
-
     QList<ImportedRecord> candidates;
     candidates.reserve(reading.records.size());
     for (const ImportedRecord& record : reading.records) {
         if (const auto refusal = recordRefusal(record, m_today)) {
-            outcome.refused.append({record.line, *refusal});
+            checked.outcome.refused.append({record.line, *refusal});
             continue;
         }
-        const auto isKnown = knows(record.code);
+        const auto isKnown = knowsFund(record.code, known, checked);
         if (!isKnown)
             return std::nullopt;
         if (!*isKnown) {
-            outcome.refused.append(
+            checked.outcome.refused.append(
                 {record.line, QStringLiteral("基金代码 %1 在基金汇总数据和已存的净值历史里都没有").arg(record.code)});
             continue;
         }
         if (repeatsLedger(ledger, record)) {
-            ++outcome.alreadyInLedger;
+            ++checked.outcome.alreadyInLedger;
             continue;
         }
         candidates.append(record);
     }
+    return candidates;
+}
 
-    // The ledger with the candidates, each known by a negative id, valued once: a refused sale or payout
-    // changes no shares, so one valuation tells every record's fate.
+// The ledger with the candidates, each known by a negative id (candidateId), and every history they need.
+std::optional<LedgerRecords> LedgerImport::withCandidates(const LedgerRecords& records,
+                                                          const QList<ImportedRecord>& candidates)
+{
     FundHistoryStore store(m_db);
-    LedgerRecords withImport = *records;
-    const auto candidateId = [](qsizetype index) { return -qint64(index) - 1; };
+    LedgerRecords withImport = records;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ImportedRecord& record = candidates.at(i);
         if (!withImport.histories.contains(record.code)) {
@@ -280,32 +286,45 @@ std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementR
             break;
         }
     }
+    return withImport;
+}
+
+// A refused sale or payout changes no shares, so one valuation of the ledger with the candidates tells every
+// record's fate; a recorded sale that was short before the import is not the import's doing.
+LedgerImport::Refusals LedgerImport::refusalsOf(const LedgerRecords& records, const LedgerRecords& withImport) const
+{
     QSet<qint64> shortBefore;
-    for (const LedgerEvent& event : bookedEvents(*records, m_today)) {
+    for (const LedgerEvent& event : bookedEvents(records, m_today)) {
         if (event.kind == LedgerEvent::Kind::Sale && !event.problem.isEmpty())
             shortBefore.insert(event.saleId);
     }
-    QHash<qsizetype, QString> refusals;
-    QHash<QString, QDate> shortenedSales; // fund -> the recorded sale the import leaves short
+    Refusals refusals;
     for (const LedgerEvent& event : bookedEvents(withImport, m_today)) {
         if (event.problem.isEmpty())
             continue;
         if (event.kind == LedgerEvent::Kind::Sale && event.saleId < 0)
-            refusals.insert(-event.saleId - 1, saleRefusalText(event.problem));
+            refusals.byCandidate.insert(-event.saleId - 1, saleRefusalText(event.problem));
         else if (event.kind == LedgerEvent::Kind::Sale && !shortBefore.contains(event.saleId))
-            shortenedSales.insert(event.code, event.date);
+            refusals.shortenedSales.insert(event.code, event.date);
         else if (event.payoutId < 0)
-            refusals.insert(-event.payoutId - 1, QStringLiteral("分红的基金在这一天没有持有") + BeforeThePeriod);
+            refusals.byCandidate.insert(-event.payoutId - 1,
+                                        QStringLiteral("分红的基金在这一天没有持有") + BeforeThePeriod);
     }
+    return refusals;
+}
 
+void LedgerImport::accept(const QList<ImportedRecord>& candidates, const Refusals& refusals,
+                          const LedgerRecords& withImport, Checked& checked) const
+{
+    ImportOutcome& outcome = checked.outcome;
     QSet<QString> reinvested;
     checked.accepted.reserve(candidates.size());
     checked.inHistory.reserve(candidates.size());
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ImportedRecord& record = candidates.at(i);
-        QString refusal = refusals.value(i);
-        const auto shortened = shortenedSales.constFind(record.code);
-        if (refusal.isEmpty() && record.kind == RecordKind::Sale && shortened != shortenedSales.cend())
+        QString refusal = refusals.byCandidate.value(i);
+        const auto shortened = refusals.shortenedSales.constFind(record.code);
+        if (refusal.isEmpty() && record.kind == RecordKind::Sale && shortened != refusals.shortenedSales.cend())
             refusal = QStringLiteral("导入这些卖出后，账本里 %1 那次卖出的份额将多于持有的份额")
                           .arg(shortened->toString(Qt::ISODate));
         if (!refusal.isEmpty()) {
@@ -334,7 +353,27 @@ std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementR
     }
     outcome.reinvestedFunds = QStringList(reinvested.cbegin(), reinvested.cend());
     outcome.reinvestedFunds.sort();
-    std::stable_sort(outcome.refused.begin(), outcome.refused.end(),
+}
+
+std::optional<LedgerImport::Checked> LedgerImport::checkRecords(const StatementReading& reading)
+{
+    Checked checked;
+    checked.outcome.skipped = reading.skipped;
+    checked.outcome.refused = reading.refused;
+    QString error;
+    const auto records = readLedgerRecords(m_db, &error);
+    if (!records) {
+        m_error = error;
+        return std::nullopt;
+    }
+    const auto candidates = candidatesOf(reading, *records, checked);
+    if (!candidates)
+        return std::nullopt;
+    const auto withImport = withCandidates(*records, *candidates);
+    if (!withImport)
+        return std::nullopt;
+    accept(*candidates, refusalsOf(*records, *withImport), *withImport, checked);
+    std::stable_sort(checked.outcome.refused.begin(), checked.outcome.refused.end(),
                      [](const RefusedRow& a, const RefusedRow& b) { return a.line < b.line; });
     return checked;
 }

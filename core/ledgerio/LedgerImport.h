@@ -3,6 +3,7 @@
 #include "StatementReading.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class Database;
+struct LedgerRecords;
 
 // What importing a statement does to the ledger, worked out before anything is stored.
 struct ImportOutcome {
@@ -58,7 +60,17 @@ public:
 
 private:
     struct Checked;
+    struct Refusals;
     std::optional<Checked> checkRecords(const StatementReading& reading);
+    // The steps of checkRecords: the records worth valuing (the others refused or skipped into `checked`), the
+    // ledger with them, what its valuation refuses, and the records accepted and counted.
+    std::optional<bool> knowsFund(const QString& code, QHash<QString, bool>& known, Checked& checked);
+    std::optional<QList<ImportedRecord>> candidatesOf(const StatementReading& reading, const LedgerRecords& records,
+                                                      Checked& checked);
+    std::optional<LedgerRecords> withCandidates(const LedgerRecords& records, const QList<ImportedRecord>& candidates);
+    Refusals refusalsOf(const LedgerRecords& records, const LedgerRecords& withImport) const;
+    void accept(const QList<ImportedRecord>& candidates, const Refusals& refusals, const LedgerRecords& withImport,
+                Checked& checked) const;
     bool store(const Checked& checked);
 
     Database& m_db;
