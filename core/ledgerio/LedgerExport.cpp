@@ -55,23 +55,20 @@ void setNumber(StatementLine& line, Column column, std::optional<double> value)
     line.cells[column] = numberCell(value, ColumnDecimals.at(column));
 }
 
-} // namespace
-
-SheetTable ledgerStatement(const LedgerRecords& records, const HoldingsView& view, int* unbookedSales)
+template <typename Entry>
+QHash<qint64, const Entry*> byId(const QList<Entry>& entries)
 {
-    QHash<qint64, const PurchaseEntry*> purchases;
-    for (const PurchaseEntry& purchase : records.purchases)
-        purchases.insert(purchase.id, &purchase);
-    QHash<qint64, const SaleEntry*> sales;
-    for (const SaleEntry& sale : records.sales)
-        sales.insert(sale.id, &sale);
-    QHash<qint64, const PlanEntry*> plans;
-    for (const PlanEntry& plan : records.plans)
-        plans.insert(plan.id, &plan);
-    QHash<qint64, const RecordedPayout*> recordedPayouts;
-    for (const RecordedPayout& payout : records.recordedPayouts)
-        recordedPayouts.insert(payout.id, &payout);
+    QHash<qint64, const Entry*> found;
+    for (const Entry& entry : entries)
+        found.insert(entry.id, &entry);
+    return found;
+}
 
+// The view's purchases: those typed in or imported, and each purchase a plan made.
+QList<StatementLine> purchaseLines(const LedgerRecords& records, const HoldingsView& view)
+{
+    const auto purchases = byId(records.purchases);
+    const auto plans = byId(records.plans);
     QList<StatementLine> lines;
     for (const Holding& holding : view.purchases) {
         if (holding.isPlanPurchase()) {
@@ -98,7 +95,16 @@ SheetTable ledgerStatement(const LedgerRecords& records, const HoldingsView& vie
         setNumber(row, RedemptionFeeRate, purchase->redemptionFee);
         lines.append(row);
     }
-    int unbooked = 0;
+    return lines;
+}
+
+// The sales and payouts the view booked; a sale it could not book is counted in `unbooked`, not written as
+// if it had happened.
+QList<StatementLine> eventLines(const LedgerRecords& records, const HoldingsView& view, int& unbooked)
+{
+    const auto sales = byId(records.sales);
+    const auto recordedPayouts = byId(records.recordedPayouts);
+    QList<StatementLine> lines;
     for (const LedgerEvent& event : view.events) {
         if (event.kind == LedgerEvent::Kind::Split)
             continue;
@@ -128,6 +134,15 @@ SheetTable ledgerStatement(const LedgerRecords& records, const HoldingsView& vie
         setNumber(row, UnitValue, event.unitValue);
         lines.append(row);
     }
+    return lines;
+}
+
+} // namespace
+
+SheetTable ledgerStatement(const LedgerRecords& records, const HoldingsView& view, int* unbookedSales)
+{
+    int unbooked = 0;
+    QList<StatementLine> lines = purchaseLines(records, view) + eventLines(records, view, unbooked);
     std::stable_sort(lines.begin(), lines.end(), [](const StatementLine& a, const StatementLine& b) {
         return a.date != b.date ? a.date < b.date : a.dayOrder < b.dayOrder;
     });
