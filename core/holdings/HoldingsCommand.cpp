@@ -124,37 +124,28 @@ Parsed parse(const QStringList& arguments)
     return Parsed{options, QString()};
 }
 
-int run(const QStringList& arguments, const Settings& settings, QTextStream& err)
-{
-    const Parsed parsed = parse(arguments);
-    if (!parsed.options) {
-        err << parsed.error << '\n' << usage();
-        return BadArguments;
-    }
-    const Options& options = *parsed.options;
-    const QDate today = QDate::currentDate();
+namespace {
 
-    Database db;
-    QString error;
-    if (!openProgramDatabase(db, settings, &error)) {
-        err << error << '\n';
-        return Failed;
-    }
+// The ledger's records with every held fund's history, and the benchmark's when one is named, brought up to
+// date; historyProblems says why a history could not be fetched. nullopt once `err` has been told why not.
+std::optional<LedgerRecords> recordsWithFreshHistories(Database& db, const Settings& settings, const QString& benchmark,
+                                                       const QDate& today, QTextStream& err)
+{
     auto records = readLedger(db, err);
     if (!records)
-        return Failed;
+        return std::nullopt;
+    QString error;
     auto stale = HistoryRefresh::staleFunds(db, *records, today, &error);
     if (!stale) {
         err << error << '\n';
-        return Failed;
+        return std::nullopt;
     }
-    const QString benchmark = options.benchmark.isEmpty() ? rememberedBenchmark(settings) : options.benchmark;
-    FundHistoryStore store(db);
-    if (options.history && !benchmark.isEmpty() && !stale->contains(benchmark)) {
+    if (!benchmark.isEmpty() && !stale->contains(benchmark)) {
+        FundHistoryStore store(db);
         const auto needed = store.needsFetch(benchmark);
         if (!needed) {
             err << store.errorString() << '\n';
-            return Failed;
+            return std::nullopt;
         }
         if (*needed)
             stale->append(benchmark);
@@ -164,48 +155,97 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& err
         problems = fetchHistories(settings, *stale, err);
         records = readLedger(db, err);
         if (!records)
-            return Failed;
-    }
-    NetValueHistory benchmarkHistory;
-    if (options.history && !benchmark.isEmpty()) {
-        const auto stored = store.load(benchmark);
-        if (!stored) {
-            err << store.errorString() << '\n';
-            return Failed;
-        }
-        if (stored->isEmpty()) {
-            err << QStringLiteral("基准 %1 没有净值历史：%2").arg(benchmark, problems.value(benchmark)) << '\n';
-            return Failed;
-        }
-        benchmarkHistory = *stored;
-    }
-    db.close();
-    if (!problems.isEmpty()) {
-        QStringList codes = problems.keys();
-        std::sort(codes.begin(), codes.end());
-        err << QStringLiteral("这些基金的净值历史没能下载，按已存的历史或购买记录里的净值计算：") << '\n';
-        for (const QString& code : std::as_const(codes))
-            err << QStringLiteral("  %1：%2").arg(code, problems.value(code)) << '\n';
+            return std::nullopt;
     }
     records->historyProblems = problems;
+    return records;
+}
 
-    if (options.history) {
-        if (!options.benchmark.isEmpty() && !rememberBenchmark(settings, options.benchmark))
-            err << QStringLiteral("没能记住基准 %1").arg(options.benchmark) << '\n';
-        const PortfolioPath path =
-            portfolioPath(*records, today, benchmarkHistory.isEmpty() ? nullptr : &benchmarkHistory);
-        if (!path.leftOut.isEmpty())
-            err << QStringLiteral("这些基金没有净值历史，不在持仓走势里：%1")
-                       .arg(path.leftOut.join(QStringLiteral("、")))
-                << '\n';
-        return writeRows(options.csvPath, portfolioPathRows(path, options.from, options.to), err) ? Done : Failed;
+// The benchmark's stored history; nullopt once `err` has been told why there is none.
+std::optional<NetValueHistory> storedBenchmark(Database& db, const QString& benchmark, const QString& fetchProblem,
+                                               QTextStream& err)
+{
+    FundHistoryStore store(db);
+    const auto stored = store.load(benchmark);
+    if (!stored) {
+        err << store.errorString() << '\n';
+        return std::nullopt;
     }
-    const HoldingsView view = valueHoldings(*records, today);
+    if (stored->isEmpty()) {
+        err << QStringLiteral("基准 %1 没有净值历史：%2").arg(benchmark, fetchProblem) << '\n';
+        return std::nullopt;
+    }
+    return stored;
+}
+
+void tellFetchProblems(const QHash<QString, QString>& problems, QTextStream& err)
+{
+    if (problems.isEmpty())
+        return;
+    QStringList codes = problems.keys();
+    std::sort(codes.begin(), codes.end());
+    err << QStringLiteral("这些基金的净值历史没能下载，按已存的历史或购买记录里的净值计算：") << '\n';
+    for (const QString& code : std::as_const(codes))
+        err << QStringLiteral("  %1：%2").arg(code, problems.value(code)) << '\n';
+}
+
+int writePath(const Options& options, const Settings& settings, const LedgerRecords& records, const QDate& today,
+              const NetValueHistory& benchmarkHistory, QTextStream& err)
+{
+    if (!options.benchmark.isEmpty() && !rememberBenchmark(settings, options.benchmark))
+        err << QStringLiteral("没能记住基准 %1").arg(options.benchmark) << '\n';
+    const PortfolioPath path = portfolioPath(records, today, benchmarkHistory.isEmpty() ? nullptr : &benchmarkHistory);
+    if (!path.leftOut.isEmpty())
+        err << QStringLiteral("这些基金没有净值历史，不在持仓走势里：%1").arg(path.leftOut.join(QStringLiteral("、")))
+            << '\n';
+    return writeRows(options.csvPath, portfolioPathRows(path, options.from, options.to), err) ? Done : Failed;
+}
+
+int writeHoldings(const Options& options, const LedgerRecords& records, const QDate& today, QTextStream& err)
+{
+    const HoldingsView view = valueHoldings(records, today);
     if (!writeRows(options.csvPath, holdingsShownRows(view), err))
         return Failed;
     if (!options.eventsPath.isEmpty() && !writeRows(options.eventsPath, ledgerEventsShownRows(view), err))
         return Failed;
     return Done;
+}
+
+} // namespace
+
+int run(const QStringList& arguments, const Settings& settings, QTextStream& err)
+{
+    const Parsed parsed = parse(arguments);
+    if (!parsed.options) {
+        err << parsed.error << '\n' << usage();
+        return BadArguments;
+    }
+    const Options& options = *parsed.options;
+    const QDate today = QDate::currentDate();
+    const QString benchmark = !options.history              ? QString()
+                              : options.benchmark.isEmpty() ? rememberedBenchmark(settings)
+                                                            : options.benchmark;
+
+    Database db;
+    QString error;
+    if (!openProgramDatabase(db, settings, &error)) {
+        err << error << '\n';
+        return Failed;
+    }
+    const auto records = recordsWithFreshHistories(db, settings, benchmark, today, err);
+    if (!records)
+        return Failed;
+    NetValueHistory benchmarkHistory;
+    if (!benchmark.isEmpty()) {
+        const auto stored = storedBenchmark(db, benchmark, records->historyProblems.value(benchmark), err);
+        if (!stored)
+            return Failed;
+        benchmarkHistory = *stored;
+    }
+    db.close();
+    tellFetchProblems(records->historyProblems, err);
+    return options.history ? writePath(options, settings, *records, today, benchmarkHistory, err)
+                           : writeHoldings(options, *records, today, err);
 }
 
 } // namespace HoldingsCommand
