@@ -9,6 +9,7 @@
 #include "HoldingsTable.h"
 #include "ImportPreviewWindow.h"
 #include "LedgerBook.h"
+#include "LedgerRead.h"
 #include "LedgerReader.h"
 #include "Look.h"
 #include "PurchasesWindow.h"
@@ -160,12 +161,9 @@ void HoldingsWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    QString error;
-    auto records = readLedgerRecords(*db, &error);
-    if (!records) {
-        m_context.prompt.notice(error);
+    auto records = readLedgerOrTell(*db, m_context.prompt);
+    if (!records)
         return;
-    }
     const QDate today = QDate::currentDate();
     // The histories the ledger needs are fetched in the background (a fund bought or planned meanwhile
     // too), and the ledger is valued again when they are in.

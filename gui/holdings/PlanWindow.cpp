@@ -6,6 +6,7 @@
 #include "Holdings.h"
 #include "HoldingsTable.h"
 #include "LedgerBook.h"
+#include "LedgerRead.h"
 #include "LedgerReader.h"
 #include "Look.h"
 #include "PurchaseBook.h"
@@ -132,12 +133,9 @@ void PlanWindow::reload()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    QString error;
-    const auto records = readLedgerRecords(*db, &error);
-    if (!records) {
-        m_context.prompt.notice(error);
+    const auto records = readLedgerOrTell(*db, m_context.prompt);
+    if (!records)
         return;
-    }
     const QDate today = QDate::currentDate();
     // Only the planned funds' histories count the purchases made.
     if (!m_refresh->isRunning()) {

@@ -4,6 +4,7 @@
 #include "FormNames.h"
 #include "Holdings.h"
 #include "LedgerBook.h"
+#include "LedgerRead.h"
 #include "LedgerReader.h"
 #include "Look.h"
 #include "SkinWindow.h"
@@ -76,12 +77,9 @@ void SaleDialog::fillFunds(const FundRef& fund)
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    QString error;
-    const auto records = readLedgerRecords(*db, &error);
-    if (!records) {
-        m_context.prompt.notice(error);
+    const auto records = readLedgerOrTell(*db, m_context.prompt);
+    if (!records)
         return;
-    }
     QStringList codes = heldFundCodes(*records).values();
     std::sort(codes.begin(), codes.end());
     QHash<QString, QString> names;
@@ -131,12 +129,9 @@ void SaleDialog::save()
     auto db = m_context.openDatabase();
     if (!db)
         return;
-    QString error;
-    const auto records = readLedgerRecords(*db, &error);
-    if (!records) {
-        m_context.prompt.notice(error);
+    const auto records = readLedgerOrTell(*db, m_context.prompt);
+    if (!records)
         return;
-    }
     if (const auto refusal = saleRefusal(*records, sale, QDate::currentDate())) {
         m_context.prompt.notice(QStringLiteral("不能卖出：%1").arg(*refusal));
         return;
