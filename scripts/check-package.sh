@@ -13,7 +13,7 @@ rm -f "$build"/quillmere_*.deb
 deb=$(echo "$build"/quillmere_*.deb)
 echo "Package: $deb ($(du -h "$deb" | cut -f1))"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libqt6widgets6 libsqlcipher0 libgumbo1 libxlsxwriter4 libqt6webenginecore6-bin; do
+for library in libc6 libqt6widgets6 libsqlcipher0 libgumbo1 libxlsxwriter4 libminizip1 libqt6webenginecore6-bin; do
     grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 
