@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <tuple>
+
 namespace BacktestCommand {
 
 namespace {
@@ -113,8 +115,6 @@ QString readRange(const ScreenArguments::Options& values, const QString& option,
     to = ends.size() == 2 ? ScreenArguments::dateOf(ends.at(1).trimmed()) : QDate();
     if (!from.isValid() || !to.isValid())
         return QStringLiteral("%1 的写法是 YYYY-MM-DD..YYYY-MM-DD").arg(option);
-    if (from > to)
-        return QStringLiteral("%1 的起点 %2 晚于终点 %3").arg(option, ends.at(0).trimmed(), ends.at(1).trimmed());
     return {};
 }
 
@@ -129,10 +129,10 @@ QString readComparison(const ScreenArguments::Options& values, Options& options)
     QString refused = readRange(values, TrainOption, options.trainFrom, options.trainTo);
     if (refused.isEmpty())
         refused = readRange(values, TestOption, options.testFrom, options.testTo);
+    if (refused.isEmpty())
+        refused = comparisonRangesRefusal(options.trainFrom, options.trainTo, options.testFrom, options.testTo);
     if (!refused.isEmpty())
         return refused;
-    if (options.testFrom <= options.trainTo && options.trainFrom <= options.testTo)
-        return QStringLiteral("--test 的日期与 --train 重叠：样本外检验要用没有用来挑选设置的日期");
     options.vary = values.value(VaryOption);
     if (values.has(VaryOption)) {
         // The formula's own weights are read later; what may vary does not depend on them.
@@ -209,6 +209,20 @@ QString readSpacingAndHold(const ScreenArguments::Options& values, Options& opti
 }
 
 } // namespace
+
+QString comparisonRangesRefusal(const QDate& trainFrom, const QDate& trainTo, const QDate& testFrom,
+                                const QDate& testTo)
+{
+    for (const auto& [option, from, to] :
+         {std::tuple{&TrainOption, trainFrom, trainTo}, std::tuple{&TestOption, testFrom, testTo}}) {
+        if (from > to)
+            return QStringLiteral("%1 的起点 %2 晚于终点 %3")
+                .arg(*option, from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    }
+    if (testFrom <= trainTo && trainFrom <= testTo)
+        return QStringLiteral("--test 的日期与 --train 重叠：样本外检验要用没有用来挑选设置的日期");
+    return {};
+}
 
 Parsed parse(const QStringList& arguments)
 {

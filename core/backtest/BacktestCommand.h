@@ -50,6 +50,10 @@ struct Parsed {
     QString error;
 };
 Parsed parse(const QStringList& arguments);
+// Why a comparison's training and test ranges are refused (one reversed, or the two overlapping: the test
+// needs dates the choice of a setting did not see); empty when they serve.
+QString comparisonRangesRefusal(const QDate& trainFrom, const QDate& trainTo, const QDate& testFrom,
+                                const QDate& testTo);
 QString usage();
 
 // One line per date, as the command prints it; a date that picked nothing says why at its end.

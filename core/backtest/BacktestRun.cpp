@@ -30,11 +30,62 @@ BacktestRun::~BacktestRun()
 
 void BacktestRun::start(const BacktestRule& rule, const BacktestPlan& plan)
 {
+    startWork(plan.ranges(), int(plan.dates.size()),
+              [rule, plan](Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
+                  Backtest backtest(db);
+                  for (qsizetype i = 0; i < plan.dates.size(); ++i) {
+                      if (promise.isCanceled())
+                          return false;
+                      std::optional<DateOutcome> outcome =
+                          backtest.runDate(rule, plan.dates.at(i), plan.holds.at(i), plan.toNext.at(i));
+                      if (!outcome) {
+                          result.error = backtest.errorString();
+                          return true;
+                      }
+                      result.outcomes.append(std::move(*outcome));
+                      promise.setProgressValue(int(i + 1));
+                  }
+                  result.summary = Backtest::summarize(result.outcomes, plan.leftOut);
+                  return true;
+              });
+}
+
+void BacktestRun::startComparison(const BacktestRule& base, const QList<SettingVariation::Setting>& settings,
+                                  const BacktestPlan& train, const BacktestPlan& test)
+{
+    startWork(train.ranges() + test.ranges(), 1,
+              [base, settings, train, test](Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
+                  SettingsComparison comparison(db);
+                  result.comparison = comparison.run(base, settings, train, test);
+                  if (!result.comparison)
+                      result.error = comparison.errorString();
+                  promise.setProgressValue(1);
+                  return true;
+              });
+}
+
+void BacktestRun::startFollow(const BacktestRule& rule, const BacktestPlan& plan, const QString& benchmark,
+                              const FollowFees& fees, Spacing spacing)
+{
+    startWork(plan.ranges(), 1,
+              [rule, plan, benchmark, fees, spacing](Database& db, QPromise<BacktestResult>& promise,
+                                                     BacktestResult& result) {
+                  FollowScreen follow(db);
+                  result.follow = follow.run(rule, plan, benchmark, fees, spacing);
+                  if (!result.follow)
+                      result.error = follow.errorString();
+                  promise.setProgressValue(1);
+                  return true;
+              });
+}
+
+void BacktestRun::startWork(const QList<DateRange>& ranges, int steps, Work work)
+{
     if (m_running)
         return;
     m_running = true;
-    m_rule = rule;
-    m_plan = plan;
+    m_work = std::move(work);
+    m_steps = steps;
     m_db = std::make_unique<Database>();
     if (!m_db->open(m_settings.databasePath(), m_settings.databaseKey)) {
         finish(BacktestResult{{}, {}, 0, m_db->errorString(), false});
@@ -43,7 +94,7 @@ void BacktestRun::start(const BacktestRule& rule, const BacktestPlan& plan)
     const std::optional<DataDates> dates = readDataDates(*m_db, QDate::currentDate());
     m_store = std::make_unique<RangeStore>(*m_db);
     const std::optional<QList<DateRange>> missing =
-        dates ? m_store->missing(plan.ranges(), dates->summaryStamp) : std::nullopt;
+        dates ? m_store->missing(ranges, dates->summaryStamp) : std::nullopt;
     if (!missing) {
         finish(BacktestResult{{}, {}, 0, dates ? m_store->errorString() : m_db->errorString(), false});
         return;
@@ -94,13 +145,13 @@ void BacktestRun::compute()
     const int malformed = m_fetcher ? m_fetcher->malformed() : 0;
     m_computing = new QFutureWatcher<BacktestResult>(this);
     connect(m_computing, &QFutureWatcherBase::progressValueChanged, this,
-            [this](int done) { emit computeProgress(done, int(m_plan.dates.size())); });
+            [this](int done) { emit computeProgress(done, m_steps); });
     connect(m_computing, &QFutureWatcherBase::finished, this, [this] {
         if (m_computing->future().resultCount() > 0)
             finish(m_computing->result());
     });
     m_computing->setFuture(QtConcurrent::run(
-        [settings = m_settings, rule = m_rule, plan = m_plan, malformed](QPromise<BacktestResult>& promise) {
+        [settings = m_settings, work = m_work, steps = m_steps, malformed](QPromise<BacktestResult>& promise) {
             BacktestResult result;
             result.malformed = malformed;
             Database db;
@@ -109,23 +160,9 @@ void BacktestRun::compute()
                 promise.addResult(result);
                 return;
             }
-            Backtest backtest(db);
-            promise.setProgressRange(0, int(plan.dates.size()));
-            for (qsizetype i = 0; i < plan.dates.size(); ++i) {
-                if (promise.isCanceled())
-                    return;
-                std::optional<DateOutcome> outcome =
-                    backtest.runDate(rule, plan.dates.at(i), plan.holds.at(i), plan.toNext.at(i));
-                if (!outcome) {
-                    result.error = backtest.errorString();
-                    promise.addResult(result);
-                    return;
-                }
-                result.outcomes.append(std::move(*outcome));
-                promise.setProgressValue(int(i + 1));
-            }
-            result.summary = Backtest::summarize(result.outcomes, plan.leftOut);
-            promise.addResult(result);
+            promise.setProgressRange(0, steps);
+            if (work(db, promise, result))
+                promise.addResult(result);
         }));
 }
 

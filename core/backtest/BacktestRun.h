@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Backtest.h"
+#include "FollowScreen.h"
 #include "Settings.h"
+#include "SettingsComparison.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +19,8 @@ class RangeFetcher;
 class RangeStore;
 template <typename T>
 class QFutureWatcher;
+template <typename T>
+class QPromise;
 
 // What a backtest run brought: every date's outcome, in date order, and the series in a few figures.
 struct BacktestResult {
@@ -27,6 +32,9 @@ struct BacktestResult {
     QString error;
     // The fetching failed (as opposed to reading the stored ranges).
     bool fetchFailed = false;
+    // What a comparison of settings or a followed screen brought, when the run was one of them.
+    std::optional<Comparison> comparison;
+    std::optional<FollowResult> follow;
 };
 
 // The latest data date: the day of the summary's last download, today when there was none.
@@ -51,6 +59,12 @@ public:
 
     // finished() follows once unless cancel() comes first.
     void start(const BacktestRule& rule, const BacktestPlan& plan);
+    // The settings over the training and the test dates, as SettingsComparison runs them.
+    void startComparison(const BacktestRule& base, const QList<SettingVariation::Setting>& settings,
+                         const BacktestPlan& train, const BacktestPlan& test);
+    // The screen followed over the plan, as FollowScreen runs it.
+    void startFollow(const BacktestRule& rule, const BacktestPlan& plan, const QString& benchmark,
+                     const FollowFees& fees, Spacing spacing);
     void cancel();
     bool isRunning() const { return m_running; }
 
@@ -62,14 +76,19 @@ signals:
     void finished(const BacktestResult& result);
 
 private:
+    // What runs on the worker once the ranges are stored: fills the result, reporting its progress in
+    // `steps` to the promise; false when it saw the promise cancelled and has nothing to deliver.
+    using Work = std::function<bool(Database& db, QPromise<BacktestResult>& promise, BacktestResult& result)>;
+
+    void startWork(const QList<DateRange>& ranges, int steps, Work work);
     void fetched(const QString& error);
     void compute();
     void finish(BacktestResult result);
 
     Settings m_settings;
     int m_timeoutMs;
-    BacktestRule m_rule;
-    BacktestPlan m_plan;
+    Work m_work;
+    int m_steps = 0;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<RangeStore> m_store;
     RangeFetcher* m_fetcher = nullptr;
