@@ -1,6 +1,7 @@
 #include "BacktestWindow.h"
 
 #include "AppContext.h"
+#include "BacktestCommand.h"
 #include "DateAxis.h"
 #include "FormNames.h"
 #include "FormulaStore.h"
@@ -16,15 +17,19 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -34,6 +39,13 @@ namespace {
 
 const QString& SurvivorNote = SurvivorshipNote;
 const QString PastFiguresNote = QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
+
+// What the "设置比较" tab offers to vary, per rule, as the command's --vary takes it.
+const QString Vary4433Example = QStringLiteral("2y:3-5,1y:3-5,6m:2-4");
+const QString VaryWeightedExample = QStringLiteral("top:10,20;zhou:0,5,15");
+
+// The tabs of the results.
+enum Mode { BacktestMode, ComparisonMode, FollowMode };
 
 // The grid headers of the summary's rate columns.
 QString rateHeader(const QString& column)
@@ -78,6 +90,19 @@ QDateEdit* dateEdit(const char* objectName, const QDate& date, QWidget* parent)
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     return edit;
+}
+
+QDoubleSpinBox* feeBox(const char* objectName, double fee, QWidget* parent)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setDecimals(2);
+    // A fee of 100 % or more would leave nothing to buy with.
+    box->setRange(0.0, 99.99);
+    box->setSingleStep(0.05);
+    box->setSuffix(QStringLiteral(" %"));
+    box->setValue(fee);
+    return box;
 }
 
 QChart* titledChart(const QString& title)
@@ -184,12 +209,109 @@ void BacktestWindow::loadMenuRules()
 
 void BacktestWindow::buildControls(bool ruleChosenByUser)
 {
+    const QDate latest = latestDataDay();
     buildRuleInputs(ruleChosenByUser);
-    buildDateInputs(latestDataDay());
+    buildDateInputs(latest);
     buildPickInputs();
     buildRunControls();
     buildResults();
-    layOutControls();
+    layOutControls(latest);
+}
+
+QWidget* BacktestWindow::buildComparisonPage(const QDate& latest)
+{
+    auto* page = new QWidget(this);
+    m_vary = new QLineEdit(page);
+    m_vary->setObjectName(QStringLiteral("VaryText"));
+    m_vary->setToolTip(QStringLiteral("四四三三筛选法如 %1（off 不勾选该期间），加权筛选法如 %2；最多 %3 个设置")
+                           .arg(Vary4433Example, VaryWeightedExample)
+                           .arg(SettingVariation::MaximumSettings));
+    // Training dates first, then the unseen test dates after them, each holding a year before the latest.
+    m_trainFrom = dateEdit("TrainFrom", latest.addYears(-7), page);
+    m_trainTo = dateEdit("TrainTo", latest.addYears(-4).addDays(-1), page);
+    m_testFrom = dateEdit("TestFrom", latest.addYears(-4), page);
+    m_testTo = dateEdit("TestTo", latest.addYears(-1), page);
+    m_compare = new QPushButton(QStringLiteral("开始比较"), page);
+    m_compare->setObjectName(QStringLiteral("CompareCommand"));
+    connect(m_compare, &QPushButton::clicked, this, &BacktestWindow::startComparison);
+
+    m_comparisonSummary = new QLabel(page);
+    m_comparisonSummary->setObjectName(QStringLiteral("ComparisonLabel"));
+    m_comparisonSummary->setWordWrap(true);
+    m_comparisonSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setLabelColor(m_comparisonSummary, LabelOrange);
+    m_settings = new ResultGrid(page);
+    m_settings->setObjectName(QStringLiteral("SettingsGrid"));
+    m_settings->setSortState(&m_sortState);
+    addExportAction(m_settings, m_context.prompt);
+    m_scatterChart = new QChart;
+    m_scatterChart->setTitle(QStringLiteral("各设置的样本内与样本外平均超额(%)"));
+    m_scatterChart->legend()->setAlignment(Qt::AlignBottom);
+    auto* scatterView = new QChartView(m_scatterChart, page);
+    scatterView->setObjectName(QStringLiteral("ScatterChart"));
+    scatterView->setRenderHint(QPainter::Antialiasing);
+
+    auto* inputs = new QGridLayout;
+    inputs->addWidget(brownLabel(QStringLiteral("变化的设置："), page), 0, 0);
+    inputs->addWidget(m_vary, 0, 1, 1, 5);
+    inputs->addWidget(m_compare, 0, 6);
+    inputs->addWidget(brownLabel(QStringLiteral("样本内："), page), 1, 0);
+    inputs->addWidget(m_trainFrom, 1, 1);
+    inputs->addWidget(brownLabel(QStringLiteral("至"), page), 1, 2);
+    inputs->addWidget(m_trainTo, 1, 3);
+    inputs->addWidget(brownLabel(QStringLiteral("样本外："), page), 2, 0);
+    inputs->addWidget(m_testFrom, 2, 1);
+    inputs->addWidget(brownLabel(QStringLiteral("至"), page), 2, 2);
+    inputs->addWidget(m_testTo, 2, 3);
+    inputs->addWidget(
+        brownLabel(QStringLiteral("日期间隔和持有期用上面的选择；样本外的日期不可与样本内的重叠。"), page), 1, 4, 2, 3);
+    inputs->setColumnStretch(5, 1);
+    auto* results = new QHBoxLayout;
+    results->addWidget(m_settings, 3);
+    results->addWidget(scatterView, 2);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(inputs);
+    layout->addWidget(m_comparisonSummary);
+    layout->addLayout(results, 1);
+    return page;
+}
+
+QWidget* BacktestWindow::buildFollowPage()
+{
+    auto* page = new QWidget(this);
+    const FollowFees usual;
+    m_purchaseFee = feeBox("PurchaseFee", usual.purchase, page);
+    m_redemptionFee = feeBox("RedemptionFee", usual.redemption, page);
+    m_benchmark = new QLineEdit(page);
+    m_benchmark->setObjectName(QStringLiteral("BenchmarkCode"));
+    m_benchmark->setPlaceholderText(QStringLiteral("基金代码"));
+    m_follow = new QPushButton(QStringLiteral("开始跟随"), page);
+    m_follow->setObjectName(QStringLiteral("FollowCommand"));
+    connect(m_follow, &QPushButton::clicked, this, &BacktestWindow::startFollow);
+    m_followSummary = new QLabel(page);
+    m_followSummary->setObjectName(QStringLiteral("FollowLabel"));
+    m_followSummary->setWordWrap(true);
+    m_followSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setLabelColor(m_followSummary, LabelOrange);
+    m_pathChart = titledChart(QStringLiteral("跟随入选基金（扣除费用）、基准基金与同类中位数的增长（1 元起）"));
+    auto* pathView = new QChartView(m_pathChart, page);
+    pathView->setObjectName(QStringLiteral("PathChart"));
+    pathView->setRenderHint(QPainter::Antialiasing);
+
+    auto* inputs = new QHBoxLayout;
+    inputs->addWidget(brownLabel(QStringLiteral("申购费率："), page));
+    inputs->addWidget(m_purchaseFee);
+    inputs->addWidget(brownLabel(QStringLiteral("赎回费率："), page));
+    inputs->addWidget(m_redemptionFee);
+    inputs->addWidget(brownLabel(QStringLiteral("基准基金："), page));
+    inputs->addWidget(m_benchmark);
+    inputs->addWidget(m_follow);
+    inputs->addWidget(brownLabel(QStringLiteral("日期用上面的一系列日期，只对成交部分收费。"), page), 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(inputs);
+    layout->addWidget(m_followSummary);
+    layout->addWidget(pathView, 1);
+    return page;
 }
 
 QDate BacktestWindow::latestDataDay() const
@@ -267,7 +389,7 @@ void BacktestWindow::buildRunControls()
     m_progress->setValue(0);
 }
 
-void BacktestWindow::layOutControls()
+void BacktestWindow::layOutControls(const QDate& latest)
 {
     auto* inputs = new QGridLayout;
     inputs->addWidget(brownLabel(QStringLiteral("规则："), this), 0, 0);
@@ -295,8 +417,21 @@ void BacktestWindow::layOutControls()
     layout->addWidget(m_pastFigures);
     layout->addWidget(noteLabel(SurvivorNote, "Label2", this));
     layout->addWidget(m_progress);
-    layout->addWidget(m_summary);
-    layout->addWidget(m_results, 1);
+    auto* backtestPage = new QWidget(this);
+    auto* backtestLayout = new QVBoxLayout(backtestPage);
+    backtestLayout->addWidget(m_summary);
+    backtestLayout->addWidget(m_results, 1);
+    m_modes = new QTabWidget(this);
+    m_modes->setObjectName(QStringLiteral("Modes"));
+    m_modes->addTab(backtestPage, QStringLiteral("回测"));
+    m_modes->addTab(buildComparisonPage(latest), QStringLiteral("设置比较"));
+    m_modes->addTab(buildFollowPage(), QStringLiteral("跟随"));
+    // Following trades on the series' dates.
+    connect(m_modes, &QTabWidget::currentChanged, this, [this](int mode) {
+        if (mode == FollowMode)
+            m_seriesDates->setChecked(true);
+    });
+    layout->addWidget(m_modes, 1);
 }
 
 void BacktestWindow::buildResults()
@@ -355,6 +490,10 @@ void BacktestWindow::ruleChanged()
     const bool weighted = rule.kind == BacktestRule::Kind::Weighted;
     m_pastFigures->setVisible(weighted);
     m_top->setEnabled(weighted);
+    // The example follows the rule until the user writes a variation of their own.
+    const QString vary = m_vary->text();
+    if (vary.isEmpty() || vary == Vary4433Example || vary == VaryWeightedExample)
+        m_vary->setText(weighted ? VaryWeightedExample : Vary4433Example);
 }
 
 void BacktestWindow::modeChanged()
@@ -367,7 +506,8 @@ void BacktestWindow::modeChanged()
 
 void BacktestWindow::setRunning(bool running)
 {
-    m_start->setEnabled(!running);
+    for (QPushButton* start : {m_start, m_compare, m_follow})
+        start->setEnabled(!running);
     m_cancel->setEnabled(running);
     // The result is read with the rule the run started with; the rule's inputs wait for it.
     m_ruleChoice->setEnabled(!running);
@@ -379,20 +519,25 @@ void BacktestWindow::setRunning(bool running)
     }
 }
 
+std::optional<DataDates> BacktestWindow::dataDates()
+{
+    std::optional<Database> db = m_context.openDatabase();
+    if (!db)
+        return std::nullopt;
+    const std::optional<DataDates> dates = readDataDates(*db, QDate::currentDate());
+    if (!dates)
+        m_context.prompt.notice(db->errorString());
+    return dates;
+}
+
 void BacktestWindow::startBacktest()
 {
     if (m_run->isRunning())
         return;
-    std::optional<Database> db = m_context.openDatabase();
-    if (!db)
-        return;
     const QDate today = QDate::currentDate();
-    const std::optional<DataDates> dates = readDataDates(*db, today);
-    if (!dates) {
-        m_context.prompt.notice(db->errorString());
+    const std::optional<DataDates> dates = dataDates();
+    if (!dates)
         return;
-    }
-    db.reset();
     m_series = m_seriesDates->isChecked();
     const HoldPeriod hold = HoldPeriod(m_hold->currentIndex());
     const BacktestPlan plan = m_series ? planSeries(m_from->date(), m_to->date(), Spacing(m_spacing->currentIndex()),
@@ -406,6 +551,71 @@ void BacktestWindow::startBacktest()
     m_runRule = currentRule();
     setRunning(true);
     m_run->start(m_runRule, plan);
+}
+
+void BacktestWindow::startComparison()
+{
+    if (m_run->isRunning())
+        return;
+    const QString refused = BacktestCommand::comparisonRangesRefusal(m_trainFrom->date(), m_trainTo->date(),
+                                                                     m_testFrom->date(), m_testTo->date());
+    if (!refused.isEmpty()) {
+        m_context.prompt.notice(refused);
+        return;
+    }
+    const BacktestRule base = currentRule();
+    const QString spec = m_vary->text().trimmed();
+    const SettingVariation::Settings varied =
+        spec.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(base, spec);
+    if (!varied.error.isEmpty()) {
+        m_context.prompt.notice(varied.error);
+        return;
+    }
+    const std::optional<DataDates> dates = dataDates();
+    if (!dates)
+        return;
+    const QDate today = QDate::currentDate();
+    const Spacing spacing = Spacing(m_spacing->currentIndex());
+    const HoldPeriod hold = HoldPeriod(m_hold->currentIndex());
+    const BacktestPlan train = planSeries(m_trainFrom->date(), m_trainTo->date(), spacing, hold, today, dates->latest);
+    const BacktestPlan test = planSeries(m_testFrom->date(), m_testTo->date(), spacing, hold, today, dates->latest);
+    for (const auto& [option, plan] :
+         {std::pair{QStringLiteral("--train"), &train}, std::pair{QStringLiteral("--test"), &test}}) {
+        if (!plan->refusal.isEmpty()) {
+            m_context.prompt.notice(option + QStringLiteral("：") + plan->refusal);
+            return;
+        }
+    }
+    m_comparisonSummary->clear();
+    m_runRule = base;
+    setRunning(true);
+    m_run->startComparison(base, varied.settings, train, test);
+}
+
+void BacktestWindow::startFollow()
+{
+    if (m_run->isRunning())
+        return;
+    const QString benchmark = m_benchmark->text().trimmed();
+    if (benchmark.isEmpty()) {
+        m_context.prompt.notice(QStringLiteral("跟随要给出基准基金的代码"));
+        return;
+    }
+    const std::optional<DataDates> dates = dataDates();
+    if (!dates)
+        return;
+    const Spacing spacing = Spacing(m_spacing->currentIndex());
+    const BacktestPlan plan = planSeries(m_from->date(), m_to->date(), spacing, HoldPeriod(m_hold->currentIndex()),
+                                         QDate::currentDate(), dates->latest);
+    if (!plan.refusal.isEmpty()) {
+        m_context.prompt.notice(plan.refusal);
+        return;
+    }
+    m_followSummary->clear();
+    m_runRule = currentRule();
+    setRunning(true);
+    m_run->startFollow(m_runRule, plan, benchmark, FollowFees{m_purchaseFee->value(), m_redemptionFee->value()},
+                       spacing);
 }
 
 void BacktestWindow::cancelBacktest()
@@ -423,7 +633,11 @@ void BacktestWindow::finished(const BacktestResult& result)
         m_context.prompt.notice(result.error);
         return;
     }
-    if (m_series)
+    if (result.comparison)
+        showComparison(*result.comparison);
+    else if (result.follow)
+        showFollow(*result.follow);
+    else if (m_series)
         showSeries(result);
     else if (!result.outcomes.isEmpty())
         showOneDate(result.outcomes.constFirst());
@@ -517,4 +731,86 @@ void BacktestWindow::showSeries(const BacktestResult& result)
                            .arg(percent(s.meanExcess), percent(s.positiveShare), percent(s.meanHitRate),
                                 s.worstDate.toString(Qt::ISODate), s.bestDate.toString(Qt::ISODate))
                            .arg(s.leftOut));
+}
+
+void BacktestWindow::showComparison(const Comparison& comparison)
+{
+    const QList<QStringList> rows = SettingsComparison::csvRows(comparison);
+    QueryResult table;
+    table.columns = rows.constFirst();
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        QVariantList row;
+        for (const QString& cell : rows.at(r))
+            row.append(cell);
+        table.rows.append(row);
+    }
+    fillResultGrid(m_settings, table);
+
+    auto* settings = new QScatterSeries;
+    settings->setName(QStringLiteral("设置"));
+    auto* base = new QScatterSeries;
+    base->setName(QStringLiteral("默认设置"));
+    base->setMarkerSize(14.0);
+    // The axes take in 0, where a setting neither beat nor trailed its categories.
+    double lowestIn = 0.0;
+    double highestIn = 0.0;
+    double lowestOut = 0.0;
+    double highestOut = 0.0;
+    for (const SettingFigures& setting : comparison.ranked) {
+        const std::optional<double>& in = setting.in.summary.meanExcess;
+        const std::optional<double>& out = setting.out.summary.meanExcess;
+        if (!in || !out)
+            continue;
+        (setting.isBase ? base : settings)->append(*in, *out);
+        lowestIn = std::min(lowestIn, *in);
+        highestIn = std::max(highestIn, *in);
+        lowestOut = std::min(lowestOut, *out);
+        highestOut = std::max(highestOut, *out);
+    }
+    clearChart(m_scatterChart);
+    QValueAxis* inAxis = valueAxis(lowestIn, highestIn, 0.5, QStringLiteral("%.1f"));
+    inAxis->setTitleText(QStringLiteral("样本内平均超额(%)"));
+    QValueAxis* outAxis = valueAxis(lowestOut, highestOut, 0.5, QStringLiteral("%.1f"));
+    outAxis->setTitleText(QStringLiteral("样本外平均超额(%)"));
+    m_scatterChart->addAxis(inAxis, Qt::AlignBottom);
+    m_scatterChart->addAxis(outAxis, Qt::AlignLeft);
+    for (QScatterSeries* series : {settings, base}) {
+        m_scatterChart->addSeries(series);
+        series->attachAxis(inAxis);
+        series->attachAxis(outAxis);
+    }
+
+    // The command's closing lines: the rank correlation, the verdict and the default setting's place.
+    const QStringList lines = BacktestCommand::comparisonLines(comparison);
+    m_comparisonSummary->setText(
+        QStringLiteral("共 %1 个设置，按样本内平均超额排列。\n").arg(comparison.ranked.size()) +
+        lines.mid(lines.size() - 3).join(QLatin1Char('\n')));
+    m_modes->setCurrentIndex(ComparisonMode);
+}
+
+void BacktestWindow::showFollow(const FollowResult& result)
+{
+    auto* picks = new QLineSeries;
+    picks->setName(QStringLiteral("跟随入选基金"));
+    auto* benchmark = new QLineSeries;
+    benchmark->setName(QStringLiteral("基准 %1").arg(m_benchmark->text().trimmed()));
+    auto* median = new QLineSeries;
+    median->setName(QStringLiteral("同类中位数"));
+    // The axis takes in the 1 the path starts from.
+    double lowest = 1.0;
+    double highest = 1.0;
+    QStringList labels;
+    for (const FollowDate& date : result.path) {
+        picks->append(labels.size(), date.value);
+        benchmark->append(labels.size(), date.benchmark);
+        median->append(labels.size(), date.median);
+        lowest = std::min({lowest, date.value, date.benchmark, date.median});
+        highest = std::max({highest, date.value, date.benchmark, date.median});
+        labels.append(date.date.toString(Qt::ISODate));
+    }
+    clearChart(m_pathChart);
+    showOnChart(m_pathChart, {picks, benchmark, median}, new DateAxis(labels),
+                valueAxis(lowest, highest, 0.01, QStringLiteral("%.2f")));
+    m_followSummary->setText(BacktestCommand::followLine(result) + QLatin1Char('\n') + SurvivorNote);
+    m_modes->setCurrentIndex(FollowMode);
 }

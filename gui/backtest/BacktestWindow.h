@@ -13,17 +13,22 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QDateEdit;
+class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QTabWidget;
 struct AppContext;
 
 // "筛选回测": what the screen in front of the user would have picked at a past date, or at every date of a
 // series, and how the picks did over the holding period against their categories. The ranges it needs are
-// fetched from the ranking service and kept; a run over kept ranges needs no network. Opened by "回测…" of
+// fetched from the ranking service and kept; a run over kept ranges needs no network. Its "设置比较" tab runs
+// many settings of the screen over training dates and ranks them against unseen test dates; its "跟随" tab
+// follows the screen's picks with money, fees and a benchmark fund. Opened by "回测…" of
 // the two screening windows with their settings, or from the screening menu, where it offers the 4433
 // rule's initial settings and the weighted screening with the remembered formula.
 class BacktestWindow : public QWidget
@@ -36,6 +41,10 @@ public:
 
     // Starts the backtest with the window's inputs; the result is shown when it arrives.
     void startBacktest();
+    // The comparison of the settings the "设置比较" tab varies, over its training and test dates.
+    void startComparison();
+    // The screen followed over the series dates with the "跟随" tab's fees and benchmark.
+    void startFollow();
     void cancelBacktest();
     bool isRunning() const { return m_run->isRunning(); }
 
@@ -51,9 +60,16 @@ private:
     void buildPickInputs();
     // Start, cancel and the progress bar.
     void buildRunControls();
-    void layOutControls();
+    // The inputs above the tabs of the results, the comparison's dates counting back from `latest`.
+    void layOutControls(const QDate& latest);
     // The summary line, the grids of one date and of a series, and the series' charts.
     void buildResults();
+    // The "设置比较" tab: what varies, the training and test dates, the ranking, the scatter and the verdict.
+    QWidget* buildComparisonPage(const QDate& latest);
+    // The "跟随" tab: the fees, the benchmark, the figures and the path.
+    QWidget* buildFollowPage();
+    // The data dates a run plans with; nullopt (the reason told) when they cannot be read.
+    std::optional<DataDates> dataDates();
     void loadMenuRules();
     BacktestRule currentRule() const;
     void ruleChanged();
@@ -61,6 +77,8 @@ private:
     void finished(const BacktestResult& result);
     void showOneDate(const DateOutcome& outcome);
     void showSeries(const BacktestResult& result);
+    void showComparison(const Comparison& comparison);
+    void showFollow(const FollowResult& result);
     void setRunning(bool running);
 
     AppContext& m_context;
@@ -92,6 +110,24 @@ private:
     FundMenu* m_menu;
     QChart* m_excessChart;
     QChart* m_growthChart;
+    QTabWidget* m_modes;
+
+    QLineEdit* m_vary;
+    QDateEdit* m_trainFrom;
+    QDateEdit* m_trainTo;
+    QDateEdit* m_testFrom;
+    QDateEdit* m_testTo;
+    QPushButton* m_compare;
+    QLabel* m_comparisonSummary;
+    ResultGrid* m_settings;
+    QChart* m_scatterChart;
+
+    QDoubleSpinBox* m_purchaseFee;
+    QDoubleSpinBox* m_redemptionFee;
+    QLineEdit* m_benchmark;
+    QPushButton* m_follow;
+    QLabel* m_followSummary;
+    QChart* m_pathChart;
 };
 
 // Opens a fresh "筛选回测" for the screen of the window the user pressed "回测…" in.
