@@ -811,6 +811,7 @@ void BacktestWindow::showFollow(const FollowResult& result)
     clearChart(m_pathChart);
     showOnChart(m_pathChart, {picks, benchmark, median}, new DateAxis(labels),
                 valueAxis(lowest, highest, 0.01, QStringLiteral("%.2f")));
-    m_followSummary->setText(BacktestCommand::followLine(result) + QLatin1Char('\n') + SurvivorNote);
+    // The survivorship note stands above the tabs, for the path as for every backtest.
+    m_followSummary->setText(BacktestCommand::followLine(result));
     m_modes->setCurrentIndex(FollowMode);
 }

@@ -211,9 +211,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 20000);
         QVERIFY2(fixture.prompt.shown.isEmpty(), qPrintable(fixture.prompt.texts().join('\n')));
 
-        const QStringList shown = child<QLabel>(window, "FollowLabel")->text().split(QLatin1Char('\n'));
-        QCOMPARE(shown.value(0), command.out.value(0));
-        QVERIFY(shown.contains(SurvivorshipNote));
+        QCOMPARE(child<QLabel>(window, "FollowLabel")->text(), command.out.value(0));
+        // Above the tabs, so the path is read with it.
+        QCOMPARE(child<QLabel>(window, "Label2")->text(), SurvivorshipNote);
+        QVERIFY(!child<QLabel>(window, "Label2")->isHidden());
         const QList<QAbstractSeries*> lines = child<QChartView>(window, "PathChart")->chart()->series();
         QCOMPARE(lines.size(), 3);
         // Three dates and the end of the last spacing.
