@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -45,6 +46,41 @@ std::optional<QDate> dayNumberDate(const QString& text)
         return std::nullopt;
     // Spreadsheets count days from 1899-12-30 (their day 60 is a 29 February 1900 that never was).
     return QDate(1899, 12, 30).addDays(match.captured(1).toLongLong());
+}
+
+// The value of a plain decimal (an optional minus, digits without a leading zero, an optional point with
+// digits), read without the locale machinery of QString::toDouble, which costs more than the rest of a
+// row's reading. Both round correctly, so they agree; any other form is left to toDouble.
+std::optional<double> plainDecimal(const QString& written)
+{
+    constexpr qsizetype LongestPlain = 32;
+    const qsizetype length = written.size();
+    if (length == 0 || length > LongestPlain)
+        return std::nullopt;
+    char ascii[LongestPlain];
+    qsizetype at = written.front() == QLatin1Char('-') ? 1 : 0;
+    const qsizetype integerStart = at;
+    while (at < length && written[at] >= QLatin1Char('0') && written[at] <= QLatin1Char('9'))
+        ++at;
+    const qsizetype integerDigits = at - integerStart;
+    if (integerDigits == 0 || (integerDigits > 1 && written[integerStart] == QLatin1Char('0')))
+        return std::nullopt;
+    if (at < length && written[at] == QLatin1Char('.')) {
+        const qsizetype fractionStart = ++at;
+        while (at < length && written[at] >= QLatin1Char('0') && written[at] <= QLatin1Char('9'))
+            ++at;
+        if (at == fractionStart)
+            return std::nullopt;
+    }
+    if (at != length)
+        return std::nullopt;
+    for (qsizetype index = 0; index < length; ++index)
+        ascii[index] = char(written[index].unicode());
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + length, value);
+    if (error != std::errc() || end != ascii + length)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -94,11 +130,16 @@ std::optional<double> cellNumber(const QString& text)
         return ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-') || ch == QLatin1Char('+') ||
                ch == QLatin1Char('e') || ch == QLatin1Char('E');
     });
-    bool isNumber = false;
-    const double value = numeral ? written.toDouble(&isNumber) : 0.0;
-    if (!isNumber)
+    if (!numeral)
         return std::nullopt;
-    return negative ? -value : value;
+    std::optional<double> value = plainDecimal(written);
+    if (!value) {
+        bool isNumber = false;
+        value = written.toDouble(&isNumber);
+        if (!isNumber)
+            return std::nullopt;
+    }
+    return negative ? -*value : *value;
 }
 
 std::optional<QString> cellCode(const QString& text)

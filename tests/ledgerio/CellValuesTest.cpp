@@ -77,6 +77,12 @@ void CellValuesTest::readsNumbers_data()
     QTest::newRow("negative") << "-500.00" << true << -500.0;
     QTest::newRow("negative in brackets") << "(500.00)" << true << -500.0;
     QTest::newRow("exponent") << "1.5E-2" << true << 0.015;
+    QTest::newRow("below one") << "0.0125" << true << 0.0125;
+    QTest::newRow("leading zeros") << "007.50" << true << 7.5;
+    QTest::newRow("plus sign") << "+2.5" << true << 2.5;
+    QTest::newRow("point first") << ".5" << true << 0.5;
+    QTest::newRow("minus only") << "-" << false << 0.0;
+    QTest::newRow("point only") << "." << false << 0.0;
     QTest::newRow("formula") << "=1+2" << false << 0.0;
     QTest::newRow("two dots") << "1.2.3" << false << 0.0;
     QTest::newRow("words") << "一千" << false << 0.0;
