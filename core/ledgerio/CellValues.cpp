@@ -10,6 +10,13 @@ namespace {
 // Full-width digits, letters and signs (as typed with a Chinese input method) as their ASCII forms.
 QString halfWidth(const QString& text)
 {
+    const auto isFullWidth = [](QChar ch) {
+        const char16_t code = ch.unicode();
+        return (code >= 0xFF01 && code <= 0xFF5E) || code == 0x3000;
+    };
+    // Most cells have no full-width character; they are shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), isFullWidth))
+        return text;
     QString result = text;
     for (QChar& ch : result) {
         const char16_t code = ch.unicode();
@@ -19,6 +26,30 @@ QString halfWidth(const QString& text)
             ch = QLatin1Char(' ');
     }
     return result;
+}
+
+bool isAsciiDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+bool areAsciiDigits(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), isAsciiDigit);
+}
+
+// The day of a cell written yyyy-MM-dd (or with / or . between), the form most statements use, read
+// without the patterns that cover every other form.
+std::optional<QDate> isoDate(const QString& written)
+{
+    const auto isSeparator = [](QChar ch) {
+        return ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char('.');
+    };
+    const QStringView view(written);
+    if (view.size() != 10 || !isSeparator(view[4]) || !isSeparator(view[7]) || !areAsciiDigits(view.sliced(0, 4)) ||
+        !areAsciiDigits(view.sliced(5, 2)) || !areAsciiDigits(view.sliced(8, 2)))
+        return std::nullopt;
+    return QDate(view.sliced(0, 4).toInt(), view.sliced(5, 2).toInt(), view.sliced(8, 2).toInt());
 }
 
 bool isBlank(QChar ch)
@@ -60,14 +91,14 @@ std::optional<double> plainDecimal(const QString& written)
     char ascii[LongestPlain];
     qsizetype at = written.front() == QLatin1Char('-') ? 1 : 0;
     const qsizetype integerStart = at;
-    while (at < length && written[at] >= QLatin1Char('0') && written[at] <= QLatin1Char('9'))
+    while (at < length && isAsciiDigit(written[at]))
         ++at;
     const qsizetype integerDigits = at - integerStart;
     if (integerDigits == 0 || (integerDigits > 1 && written[integerStart] == QLatin1Char('0')))
         return std::nullopt;
     if (at < length && written[at] == QLatin1Char('.')) {
         const qsizetype fractionStart = ++at;
-        while (at < length && written[at] >= QLatin1Char('0') && written[at] <= QLatin1Char('9'))
+        while (at < length && isAsciiDigit(written[at]))
             ++at;
         if (at == fractionStart)
             return std::nullopt;
@@ -103,6 +134,8 @@ std::optional<QDate> cellDate(const QString& text)
     static const QRegularExpression compact(
         QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:\\s+\\d{1,2}:?\\d{2}(?::?\\d{2})?)?$"));
     const QString written = halfWidth(cellText(text)).trimmed();
+    if (const auto date = isoDate(written))
+        return date->isValid() ? date : std::nullopt;
     for (const QRegularExpression* pattern : {&separated, &compact}) {
         const auto match = pattern->match(written);
         if (!match.hasMatch())
@@ -144,7 +177,11 @@ std::optional<double> cellNumber(const QString& text)
 
 std::optional<QString> cellCode(const QString& text)
 {
-    QString written = halfWidth(cellText(text)).remove(QLatin1Char(' ')).toUpper();
+    QString written = halfWidth(cellText(text));
+    if (written.size() == 6 && areAsciiDigits(written))
+        return written; // the common form, without the pattern
+    written.remove(QLatin1Char(' '));
+    written = std::move(written).toUpper();
     static const QRegularExpression marked(QStringLiteral("^(?:SH|SZ)?(\\d{1,6})(?:\\.0+)?(?:\\.(?:OF|SH|SZ|SS))?$"));
     const auto match = marked.match(written);
     if (!match.hasMatch())

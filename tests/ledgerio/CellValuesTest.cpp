@@ -27,6 +27,9 @@ void CellValuesTest::readsDates_data()
     QTest::newRow("ISO") << "2024-03-01" << march1;
     QTest::newRow("slashes, no zeros") << "2024/3/1" << march1;
     QTest::newRow("dots") << "2024.3.1" << march1;
+    QTest::newRow("slashes with zeros") << "2024/03/01" << march1;
+    QTest::newRow("mixed separators") << "2024-03/01" << march1;
+    QTest::newRow("month 00") << "2024-00-10" << QDate();
     QTest::newRow("compact") << "20240301" << march1;
     QTest::newRow("Chinese") << "2024年3月1日" << march1;
     QTest::newRow("Chinese with blanks") << "2024 年 3 月 1 日" << march1;
