@@ -2,11 +2,14 @@
 
 #include "Database.h"
 
+#include <QFuture>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -125,56 +128,72 @@ bool MemoryFigures::load(const BacktestPlan& plan, const std::array<bool, 8>& co
         m_error = m_db.errorString();
         return false;
     }
+    using Returns = std::shared_ptr<const std::vector<double>>;
+    const auto read = [&](const DateRange& range) -> Returns {
+        std::optional<std::vector<double>> returns = rangeReturns(range);
+        return returns ? std::make_shared<const std::vector<double>>(std::move(*returns)) : nullptr;
+    };
     // The measured ranges of a series often repeat (a quarter's holding period is the spacing too).
-    QHash<DateRange, std::vector<double>> measured;
-    const auto returnsOver = [&](const DateRange& range) -> const std::vector<double>* {
-        auto found = measured.find(range);
-        if (found == measured.end()) {
-            std::optional<std::vector<double>> read = rangeReturns(range);
-            if (!read)
-                return nullptr;
-            found = measured.insert(range, std::move(*read));
-        }
-        return &*found;
+    QHash<DateRange, Returns> measured;
+    const auto returnsOver = [&](const DateRange& range) -> Returns {
+        const auto found = measured.constFind(range);
+        return found != measured.constEnd() ? *found : measured.insert(range, read(range)).value();
+    };
+    // The connection belongs to this thread, so the queries run here one after another, while another
+    // core turns each date's returns into its arrays as soon as they are read.
+    m_dates.resize(size_t(plan.dates.size()));
+    QList<QFuture<void>> building;
+    const auto finished = [&](bool complete) {
+        for (QFuture<void>& date : building)
+            date.waitForFinished();
+        if (!complete)
+            m_dates.clear();
+        return complete;
     };
     for (qsizetype d = 0; d < plan.dates.size(); ++d) {
-        MemoryDate date;
+        std::array<Returns, 8> rates;
+        const QList<DateRange> asOf = asOfRanges(plan.dates.at(d));
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] && !(rates[c] = read(asOf.at(qsizetype(c)))))
+                return finished(false);
+        }
+        const std::optional<bool> hasRates = this->hasRates(plan.dates.at(d));
+        const Returns held = hasRates ? returnsOver(plan.holds.at(d)) : nullptr;
+        if (!held)
+            return finished(false);
+        Returns next;
+        if (plan.toNext.at(d) && !(next = returnsOver(*plan.toNext.at(d))))
+            return finished(false);
+        MemoryDate& date = m_dates[size_t(d)];
         date.day = plan.dates.at(d);
         date.hold = plan.holds.at(d);
         date.toNext = plan.toNext.at(d);
-        const QByteArray day = date.day.toString(Qt::ISODate).toLatin1();
-        for (size_t f = 0; f < m_funds.codes.size(); ++f) {
-            if (m_funds.inception[f] <= day) {
-                date.funds.push_back(int(f));
-                date.leibie.push_back(m_funds.leibie[f]);
-            }
-        }
-        const QList<DateRange> asOf = asOfRanges(date.day);
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (!columns[c])
-                continue;
-            const std::optional<std::vector<double>> all = rangeReturns(asOf.at(qsizetype(c)));
-            if (!all)
-                return false;
-            date.rates[c].reserve(date.funds.size());
-            for (const int fund : date.funds) {
-                const double value = (*all)[size_t(fund)];
-                date.rates[c].push_back(std::isnan(value) ? 0.0 : value);
-            }
-        }
-        const std::optional<bool> rates = hasRates(date.day);
-        const std::vector<double>* held = rates ? returnsOver(date.hold) : nullptr;
-        if (!held)
-            return false;
-        date.hasRates = *rates;
-        date.held = returnsOf(date, *held);
-        if (date.toNext) {
-            const std::vector<double>* next = returnsOver(*date.toNext);
-            if (!next)
-                return false;
-            date.toNextReturns = returnsOf(date, *next);
-        }
-        m_dates.push_back(std::move(date));
+        date.hasRates = *hasRates;
+        building.append(QtConcurrent::run([this, &date, rates, held, next] { fill(date, rates, *held, next.get()); }));
     }
-    return true;
+    return finished(true);
+}
+
+void MemoryFigures::fill(MemoryDate& date, const std::array<std::shared_ptr<const std::vector<double>>, 8>& rates,
+                         const std::vector<double>& held, const std::vector<double>* next) const
+{
+    const QByteArray day = date.day.toString(Qt::ISODate).toLatin1();
+    for (size_t f = 0; f < m_funds.codes.size(); ++f) {
+        if (m_funds.inception[f] <= day) {
+            date.funds.push_back(int(f));
+            date.leibie.push_back(m_funds.leibie[f]);
+        }
+    }
+    for (size_t c = 0; c < rates.size(); ++c) {
+        if (!rates[c])
+            continue;
+        date.rates[c].reserve(date.funds.size());
+        for (const int fund : date.funds) {
+            const double value = (*rates[c])[size_t(fund)];
+            date.rates[c].push_back(std::isnan(value) ? 0.0 : value);
+        }
+    }
+    date.held = returnsOf(date, held);
+    if (next)
+        date.toNextReturns = returnsOf(date, *next);
 }

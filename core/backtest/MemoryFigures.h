@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,10 @@ private:
     std::optional<std::vector<double>> rangeReturns(const DateRange& range);
     std::optional<bool> hasRates(const QDate& day);
     MemoryReturns returnsOf(const MemoryDate& date, const std::vector<double>& all) const;
+    // The date's funds, rates (per column, null where not read) and returns, from the ranges' returns per
+    // fund of MemoryFunds.
+    void fill(MemoryDate& date, const std::array<std::shared_ptr<const std::vector<double>>, 8>& rates,
+              const std::vector<double>& held, const std::vector<double>* next) const;
 
     Database& m_db;
     MemoryFunds m_funds;
