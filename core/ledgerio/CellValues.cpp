@@ -118,6 +118,10 @@ std::optional<double> plainDecimal(const QString& written)
 
 QString cellText(const QString& raw)
 {
+    // Most cells are written plainly: no padding, no formula quotes, no text mark. They are shared as they are.
+    if (!raw.isEmpty() && !isBlank(raw.front()) && !isBlank(raw.back()) && raw.front() != QLatin1Char('=') &&
+        raw.front() != QLatin1Char('\''))
+        return raw;
     QString text = trimmedOfBlanks(raw);
     if (text.size() >= 3 && text.startsWith(QLatin1String("=\"")) && text.endsWith(QLatin1Char('"')))
         text = trimmedOfBlanks(text.mid(2, text.size() - 3));
