@@ -28,7 +28,7 @@ struct Options {
     QDate from;
     QDate to;
     // A comparison of settings over the training dates (in sample) and the test dates (out of sample), the
-    // settings varied by the spec (empty: the one setting of the options).
+    // settings varied by --vary (empty: the one setting of the options).
     bool compare = false;
     QDate trainFrom;
     QDate trainTo;

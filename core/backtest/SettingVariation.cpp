@@ -72,11 +72,11 @@ QString refusal(const QString& reason)
 
 // "2y:3-5,1y:3,4" or "top:10,20;zhou:0,5": a value without a key belongs to the key before it; "a-b" is
 // every whole number from a to b.
-Items itemsOf(const QString& spec)
+Items itemsOf(const QString& variation)
 {
     static const QRegularExpression range(QStringLiteral("\\A([0-9]+)-([0-9]+)\\z"));
     Items read;
-    for (const QString& token : spec.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+    for (const QString& token : variation.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
         QString value = token.trimmed();
         if (value.isEmpty())
             continue;
@@ -218,9 +218,9 @@ std::optional<WeightedSetting> weightsOf(const QString& text)
     return setting;
 }
 
-Settings vary(const BacktestRule& base, const QString& spec)
+Settings vary(const BacktestRule& base, const QString& variation)
 {
-    const Items read = itemsOf(spec);
+    const Items read = itemsOf(variation);
     if (!read.error.isEmpty())
         return {{}, read.error};
     const QString refused =

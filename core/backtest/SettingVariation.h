@@ -27,7 +27,7 @@ struct Settings {
     QList<Setting> settings;
     QString error;
 };
-Settings vary(const BacktestRule& base, const QString& spec);
+Settings vary(const BacktestRule& base, const QString& variation);
 
 // How the command line writes the rule's setting.
 QString textOf(const BacktestRule& rule);

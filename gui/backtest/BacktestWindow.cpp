@@ -564,9 +564,9 @@ void BacktestWindow::startComparison()
         return;
     }
     const BacktestRule base = currentRule();
-    const QString spec = m_vary->text().trimmed();
+    const QString variation = m_vary->text().trimmed();
     const SettingVariation::Settings varied =
-        spec.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(base, spec);
+        variation.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(base, variation);
     if (!varied.error.isEmpty()) {
         m_context.prompt.notice(varied.error);
         return;

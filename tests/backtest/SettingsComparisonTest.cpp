@@ -68,7 +68,7 @@ private slots:
     void variesTheBaseSetting_data()
     {
         QTest::addColumn<BacktestRule>("base");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("variation");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
@@ -97,11 +97,11 @@ private slots:
     void variesTheBaseSetting()
     {
         QFETCH(BacktestRule, base);
-        QFETCH(QString, spec);
+        QFETCH(QString, variation);
         QFETCH(int, count);
         QFETCH(QString, first);
         QFETCH(QString, last);
-        const SettingVariation::Settings varied = SettingVariation::vary(base, spec);
+        const SettingVariation::Settings varied = SettingVariation::vary(base, variation);
         QVERIFY2(varied.error.isEmpty(), qPrintable(varied.error));
         QCOMPARE(varied.settings.size(), count);
         QCOMPARE(varied.settings.constFirst().text, first);
@@ -114,7 +114,7 @@ private slots:
     void refusesImpossibleVariations_data()
     {
         QTest::addColumn<BacktestRule>("base");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("variation");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << BacktestRule{} << " ; "
                                << "没有给出要变的设置";
@@ -148,9 +148,9 @@ private slots:
     void refusesImpossibleVariations()
     {
         QFETCH(BacktestRule, base);
-        QFETCH(QString, spec);
+        QFETCH(QString, variation);
         QFETCH(QString, message);
-        const SettingVariation::Settings varied = SettingVariation::vary(base, spec);
+        const SettingVariation::Settings varied = SettingVariation::vary(base, variation);
         QVERIFY2(varied.error.contains(message), qPrintable(varied.error));
         QVERIFY(varied.error.startsWith(QStringLiteral("--vary 不对：")));
         QVERIFY(varied.settings.isEmpty());
@@ -250,14 +250,14 @@ private slots:
     void everySettingEqualsItsOwnBacktest_data()
     {
         QTest::addColumn<BacktestRule>("base");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("variation");
         QTest::newRow("4433") << BacktestRule{} << "2y:2-3,1y:2-4,6m:off,2";
         QTest::newRow("weighted") << weightedOneYear() << "top:3,8;sanyue:0,2;ernian:0,0.5";
     }
     void everySettingEqualsItsOwnBacktest()
     {
         QFETCH(BacktestRule, base);
-        QFETCH(QString, spec);
+        QFETCH(QString, variation);
         TestDatabase database;
         const BacktestPlan train = StoredPaths::quarterly(StoredPaths::FirstDate, 6);
         const BacktestPlan test = StoredPaths::quarterly(seriesDate(StoredPaths::FirstDate, Spacing::Quarter, 6), 5);
@@ -265,7 +265,7 @@ private slots:
         StoredPaths::store(database, test);
         if (QTest::currentTestFailed())
             return;
-        const SettingVariation::Settings varied = SettingVariation::vary(base, spec);
+        const SettingVariation::Settings varied = SettingVariation::vary(base, variation);
         QVERIFY2(varied.error.isEmpty(), qPrintable(varied.error));
         Database db = database.open();
         SettingsComparison comparison(db);
