@@ -499,7 +499,8 @@ private slots:
         if (recordedValue.isValid())
             records.purchases.first().recordedValue = recordedValue.toDouble();
         records.purchases.first().recordedShares = 880;
-        const Holding& lot = onlyLot(valueHoldings(records, QDate(2024, 3, 8)));
+        const HoldingsView view = valueHoldings(records, QDate(2024, 3, 8));
+        const Holding& lot = onlyLot(view);
         QVERIFY(near(*lot.shares, 880));
         QVERIFY(near(*lot.boughtShares, 880));
         QCOMPARE(lot.purchaseDate, boughtOn);
