@@ -1,5 +1,6 @@
 #include "BacktestCommand.h"
 #include "BacktestFixture.h"
+#include "CommandOutcome.h"
 #include "CsvReader.h"
 #include "QtMessages.h"
 #include "TableText.h"
@@ -14,26 +15,7 @@
 
 using namespace BacktestFixture;
 
-namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCommand(const QStringList& arguments, const Settings& settings)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.exitCode = BacktestCommand::run(arguments, settings, out, err);
-    out.flush();
-    err.flush();
-    return outcome;
-}
-
-} // namespace
+namespace {} // namespace
 
 class BacktestCommandTest : public QObject
 {
@@ -78,7 +60,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         Service service;
-        const Outcome outcome = runCommand(arguments, service.settings);
+        const CommandOutcome outcome = runBacktestCommand(arguments, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
         QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
         QVERIFY2(outcome.err.endsWith(BacktestCommand::usage()), qPrintable(outcome.err));
@@ -94,9 +76,9 @@ private slots:
                                                      "values ('一年', 1, 5, 1)")));
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("picks.csv"));
-        const Outcome outcome = runCommand({"--rule", "weighted", "--formula", "一年", "--top", "3", "--date",
-                                            "2024-06-28", "--hold", "1y", "--csv", csv},
-                                           service.settings);
+        const CommandOutcome outcome = runBacktestCommand({"--rule", "weighted", "--formula", "一年", "--top", "3",
+                                                           "--date", "2024-06-28", "--hold", "1y", "--csv", csv},
+                                                          service.settings);
         QVERIFY2(outcome.exitCode == BacktestCommand::Done, qPrintable(outcome.err));
 
         const BacktestResult window =
@@ -127,7 +109,7 @@ private slots:
         Service service;
         const QStringList series{"--rule",     "4433", "--periods",  "1y:2",    "--categories", "stock",  "--from",
                                  "2024-06-28", "--to", "2025-03-28", "--every", "quarter",      "--hold", "1y"};
-        const Outcome outcome = runCommand(series, service.settings);
+        const CommandOutcome outcome = runBacktestCommand(series, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::Done));
         const QStringList lines = outcome.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
@@ -143,7 +125,7 @@ private slots:
         QStringList otherDates = series;
         otherDates[otherDates.indexOf(QStringLiteral("2025-03-28"))] = QStringLiteral("2025-06-28");
         otherDates[otherDates.indexOf(QStringLiteral("2024-06-28"))] = QStringLiteral("2024-07-31");
-        const Outcome failed = runCommand(otherDates, settings);
+        const CommandOutcome failed = runBacktestCommand(otherDates, settings);
         QCOMPARE(failed.exitCode, int(BacktestCommand::FetchFailed));
         QVERIFY2(failed.err.contains(QStringLiteral("不能从排行服务下载")), qPrintable(failed.err));
     }
@@ -152,7 +134,7 @@ private slots:
     void dateWithoutPicksSaysWhy()
     {
         Service service;
-        const Outcome outcome = runCommand(
+        const CommandOutcome outcome = runBacktestCommand(
             {"--rule", "4433", "--categories", "money", "--date", "2024-06-28", "--hold", "1y"}, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::Done));
         QCOMPARE(outcome.out.count(QLatin1Char('\n')), 1);
@@ -200,9 +182,10 @@ private slots:
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("locked")));
         QVERIFY(QFile::setPermissions(folder.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner));
         const QString csv = folder.filePath(file);
-        const Outcome outcome = runCommand({"--rule", "4433", "--periods", "1y:2", "--categories", "stock", "--date",
-                                            "2024-06-28", "--hold", "1y", "--csv", csv},
-                                           service.settings);
+        const CommandOutcome outcome =
+            runBacktestCommand({"--rule", "4433", "--periods", "1y:2", "--categories", "stock", "--date", "2024-06-28",
+                                "--hold", "1y", "--csv", csv},
+                               service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::Failed));
         QCOMPARE(outcome.err,
                  notWrittenText(csv, reason.replace(QStringLiteral("%1"), folder.path())) + QLatin1Char('\n'));
@@ -220,7 +203,8 @@ private slots:
         settings.serviceBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
         QtMessages messages;
-        const Outcome outcome = runCommand({"--rule", "4433", "--date", "2023-06-30", "--hold", "3m"}, settings);
+        const CommandOutcome outcome =
+            runBacktestCommand({"--rule", "4433", "--date", "2023-06-30", "--hold", "3m"}, settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::FetchFailed));
         QVERIFY2(outcome.err.contains(QStringLiteral("拒绝连接")), qPrintable(outcome.err));
         QVERIFY2(messages.received().isEmpty(), qPrintable(messages.text()));

@@ -1,5 +1,6 @@
 #include "BacktestCommand.h"
 #include "BacktestFixture.h"
+#include "CommandOutcome.h"
 #include "CsvReader.h"
 
 #include <QFile>
@@ -10,23 +11,6 @@
 using namespace BacktestFixture;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCommand(const QStringList& arguments, const Settings& settings)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.exitCode = BacktestCommand::run(arguments, settings, out, err);
-    out.flush();
-    err.flush();
-    return outcome;
-}
 
 QList<QStringList> csvOf(const QString& path)
 {
@@ -91,7 +75,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         Service service;
-        const Outcome outcome = runCommand(arguments, service.settings);
+        const CommandOutcome outcome = runBacktestCommand(arguments, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
         QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
         QVERIFY(outcome.out.isEmpty());
@@ -107,8 +91,8 @@ private slots:
         Service service;
         QTemporaryDir folder;
         const QString compared = folder.filePath(QStringLiteral("compared.csv"));
-        const Outcome outcome =
-            runCommand(with(with(Comparing, "--vary", "1y:2-3"), "--csv", compared), service.settings);
+        const CommandOutcome outcome =
+            runBacktestCommand(with(with(Comparing, "--vary", "1y:2-3"), "--csv", compared), service.settings);
         QVERIFY2(outcome.exitCode == BacktestCommand::Done, qPrintable(outcome.err));
         QVERIFY2(outcome.out.contains(QStringLiteral("\n样本内最好的设置，样本外排第 ")), qPrintable(outcome.out));
         QVERIFY2(outcome.out.contains(QStringLiteral("\n默认设置 1y:2：样本内排第 ")), qPrintable(outcome.out));
@@ -128,7 +112,7 @@ private slots:
         // ranges.
         for (qsizetype r = 1; r < rows.size(); ++r) {
             const QString alone = folder.filePath(QStringLiteral("alone%1.csv").arg(r));
-            const Outcome again = runCommand(
+            const CommandOutcome again = runBacktestCommand(
                 with(with(Comparing, "--periods", rows.at(r).constFirst()), "--csv", alone), service.settings);
             QVERIFY2(again.exitCode == BacktestCommand::Done, qPrintable(again.err));
             const QList<QStringList> own = csvOf(alone);
@@ -146,7 +130,7 @@ private slots:
         const QString compared = folder.filePath(QStringLiteral("compared.csv"));
         const QStringList weighted = QStringList{"--rule", "weighted", "--weights", "yinian:1", "--top", "3"} +
                                      Comparing.mid(6) + QStringList{"--vary", "top:2,4;sanyue:0,1", "--csv", compared};
-        const Outcome outcome = runCommand(weighted, service.settings);
+        const CommandOutcome outcome = runBacktestCommand(weighted, service.settings);
         QVERIFY2(outcome.exitCode == BacktestCommand::Done, qPrintable(outcome.err));
         const QList<QStringList> rows = csvOf(compared);
         // Four varied settings and the base one.
@@ -156,7 +140,7 @@ private slots:
         QVERIFY2(last.constFirst().startsWith(QStringLiteral("top:")), qPrintable(last.constFirst()));
         const QStringList again = QStringList{"--rule", "weighted", "--weights", last.constFirst()} + Comparing.mid(6) +
                                   QStringList{"--csv", alone};
-        const Outcome rerun = runCommand(again, service.settings);
+        const CommandOutcome rerun = runBacktestCommand(again, service.settings);
         QVERIFY2(rerun.exitCode == BacktestCommand::Done, qPrintable(rerun.err));
         QCOMPARE(csvOf(alone).value(1), last);
     }

@@ -1,5 +1,6 @@
 #include "BacktestCommand.h"
 #include "BacktestFixture.h"
+#include "CommandOutcome.h"
 #include "CsvReader.h"
 
 #include <QFile>
@@ -10,23 +11,6 @@
 using namespace BacktestFixture;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCommand(const QStringList& arguments, const Settings& settings)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.exitCode = BacktestCommand::run(arguments, settings, out, err);
-    out.flush();
-    err.flush();
-    return outcome;
-}
 
 // The stock funds at 1/2 of the one-year rate, followed quarterly against the bond fund J.
 const QStringList Following{"--rule", "4433",       "--categories", "stock",       "--periods", "1y:2",
@@ -60,7 +44,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         Service service;
-        const Outcome outcome = runCommand(arguments, service.settings);
+        const CommandOutcome outcome = runBacktestCommand(arguments, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
         QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
         QCOMPARE(service.server.requestLines().size(), 0);
@@ -75,7 +59,8 @@ private slots:
         Service service;
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("follow.csv"));
-        const Outcome outcome = runCommand(Following + QStringList{"--fees", "1,2", "--csv", csv}, service.settings);
+        const CommandOutcome outcome =
+            runBacktestCommand(Following + QStringList{"--fees", "1,2", "--csv", csv}, service.settings);
         QVERIFY2(outcome.exitCode == BacktestCommand::Done, qPrintable(outcome.err));
         QVERIFY2(outcome.out.contains(SurvivorshipNote), qPrintable(outcome.out));
         QFile file(csv);
@@ -94,7 +79,7 @@ private slots:
         Service service;
         QStringList arguments = Following;
         arguments[arguments.indexOf(QStringLiteral("000010"))] = QStringLiteral("999999");
-        const Outcome outcome = runCommand(arguments, service.settings);
+        const CommandOutcome outcome = runBacktestCommand(arguments, service.settings);
         QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
         QVERIFY2(outcome.err.contains(QStringLiteral("没有基金 999999")), qPrintable(outcome.err));
         QVERIFY(outcome.out.isEmpty());
