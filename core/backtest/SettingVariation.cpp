@@ -173,6 +173,43 @@ bool tickedAny(const BacktestRule& rule)
 
 } // namespace
 
+QStringList keysOf(BacktestRule::Kind kind)
+{
+    if (kind == BacktestRule::Kind::Weighted)
+        return QStringList{TopKey} + weightKeys();
+    QStringList keys;
+    for (int p = 0; p < Rule4433::PeriodCount; ++p) {
+        // Read from how --periods writes a period, so that the keys offered are the ones the command reads.
+        std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount> alone;
+        alone[size_t(p)] = {true, QStringLiteral("1")};
+        keys.append(ScreenArguments::periodsText(alone).section(QLatin1Char(':'), 0, 0));
+    }
+    return keys;
+}
+
+QString variationOf(const QList<Row>& rows)
+{
+    QStringList written;
+    for (const Row& row : rows) {
+        const QString values = row.values.trimmed();
+        if (!values.isEmpty())
+            written.append(row.key + QLatin1Char(':') + values);
+    }
+    return written.join(QLatin1Char(';'));
+}
+
+Settings varyRows(const BacktestRule& base, const QList<Row>& rows)
+{
+    for (const Row& row : rows) {
+        if (row.values.contains(QLatin1Char(':')))
+            return {{}, refusal(QStringLiteral("%1 的值 %2 里不能有“:”。").arg(row.key, row.values.trimmed()))};
+    }
+    const QString variation = variationOf(rows);
+    if (variation.isEmpty())
+        return {{{base, textOf(base)}}, {}};
+    return vary(base, variation);
+}
+
 QString textOf(const BacktestRule& rule)
 {
     if (rule.kind == BacktestRule::Kind::Rule4433)

@@ -29,6 +29,22 @@ struct Settings {
 };
 Settings vary(const BacktestRule& base, const QString& variation);
 
+// The keys a variation of the rule may name, as --vary writes them: the 4433 rule's periods in the order of
+// Rule4433::Period ("3y" ... "1w"), or "top" and then the weights in the order of RateColumns ("zhou" ...).
+QStringList keysOf(BacktestRule::Kind kind);
+
+// One row of what varies: a key and its values as --vary writes them after the key ("3-5", "3,4,6", "off").
+struct Row {
+    QString key;
+    QString values;
+};
+// The variation the rows write ("2y:3-5;1y:3,4,6"), leaving out the rows without values.
+QString variationOf(const QList<Row>& rows);
+// The settings of the rows, read by vary() from variationOf(); a row without values keeps the base's
+// setting, so rows without any give the base setting alone. A row's values holding a ":" are refused, since
+// they would name a key of their own.
+Settings varyRows(const BacktestRule& base, const QList<Row>& rows);
+
 // How the command line writes the rule's setting.
 QString textOf(const BacktestRule& rule);
 
