@@ -115,7 +115,7 @@ void compareSettings(benchmark::State& state)
 {
     const QList<SettingVariation::Setting> settings = variedSettings();
     Database db = stored().database.open();
-    SettingsComparison comparison(db);
+    SettingsComparison comparison(db, programDatabaseReaders(stored().database.settings()));
     for (auto _ : state) {
         const std::optional<Comparison> compared = comparison.run(base(), settings, trainPlan(), testPlan());
         if (!compared) {
@@ -141,7 +141,7 @@ void loadFigures(benchmark::State& state)
         columns[size_t(asOfColumns().indexOf(column))] = true;
     Database db = stored().database.open();
     for (auto _ : state) {
-        MemoryFigures figures(db);
+        MemoryFigures figures(db, programDatabaseReaders(stored().database.settings()));
         if (!figures.load(both, columns)) {
             state.SkipWithError(qPrintable(figures.errorString()));
             return;
@@ -244,7 +244,7 @@ void plainLoop(benchmark::State& state)
 void oneSettingInMemory(benchmark::State& state)
 {
     Database db = stored().database.open();
-    SettingsComparison comparison(db);
+    SettingsComparison comparison(db, programDatabaseReaders(stored().database.settings()));
     for (auto _ : state) {
         const std::optional<Comparison> compared = comparison.run(BacktestRule{}, {}, trainPlan(), testPlan());
         if (!compared) {

@@ -1,22 +1,128 @@
 #include "MemoryFigures.h"
 
 #include "Database.h"
+#include "ProgramDatabase.h"
+#include "Settings.h"
 
 #include <QFuture>
 #include <QHash>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numeric>
 
 namespace {
 
 constexpr double NoReturn = std::numeric_limits<double>::quiet_NaN();
 
+// The range's returns per fund of `codes` (in the order SQLite sorts them), NaN where none is stored.
+bool readReturns(Database& db, const std::vector<QByteArray>& codes, const DateRange& range,
+                 std::vector<double>& returns)
+{
+    returns.assign(codes.size(), NoReturn);
+    // Both lists come in the order of their codes: one pass over each pairs them.
+    size_t next = 0;
+    return db.forEachRow(
+        QStringLiteral("select r.code, r.rate from qujianb r where r.qujian=(select id from qujiangengxin "
+                       "where sd=? and ed=?) order by r.code"),
+        {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}, [&](const RowView& row) {
+            const QByteArrayView listed = row.text(0);
+            while (next < codes.size() && QByteArrayView(codes[next]) < listed)
+                ++next;
+            if (next < codes.size() && QByteArrayView(codes[next]) == listed && !row.isNull(1))
+                returns[next] = row.toDouble(1);
+        });
+}
+
+// Whether any fund had any rate on the day, as AsOfTable::hasRates over the table its fill would build: a
+// rate that is null counts as 0 there.
+bool readHasRates(Database& db, const QDate& day, bool& hasRates)
+{
+    // The ranges' starts are ?1 to ?8, the day ?9.
+    QString starts;
+    QVariantList parameters;
+    for (const DateRange& range : asOfRanges(day)) {
+        starts +=
+            QStringLiteral("%1?%2").arg(starts.isEmpty() ? QString() : QStringLiteral(",")).arg(parameters.size() + 1);
+        parameters.append(range.start.toString(Qt::ISODate));
+    }
+    parameters.append(day.toString(Qt::ISODate));
+    const auto found =
+        db.query(QStringLiteral("select exists (select 1 from qujianb r join qujianjijin f on f.code=r.code "
+                                "where r.qujian in (select id from qujiangengxin where ed=?9 and sd in (%1)) "
+                                "and r.rate<>0 and f.chengli is not null and f.chengli<=?9)")
+                     .arg(starts),
+                 parameters);
+    if (found)
+        hasRates = found->value(0, 0).toLongLong() != 0;
+    return found.has_value();
+}
+
 } // namespace
+
+// Every query a plan needs, each once: the measured ranges of a series often repeat (a quarter's holding
+// period is the spacing too), and whether each date had any rates.
+struct MemoryFigures::Reads {
+    // Per date, the places in `ranges` of its rates (per column, none where not read) and returns.
+    struct Date {
+        QDate day;
+        std::array<std::optional<size_t>, 8> rates;
+        size_t held = 0;
+        std::optional<size_t> next;
+    };
+
+    Reads(const BacktestPlan& plan, const std::array<bool, 8>& columns)
+    {
+        QHash<DateRange, size_t> places;
+        const auto placeOf = [&](const DateRange& range) {
+            const auto found = places.constFind(range);
+            if (found != places.constEnd())
+                return *found;
+            ranges.push_back(range);
+            return places.insert(range, ranges.size() - 1).value();
+        };
+        for (qsizetype d = 0; d < plan.dates.size(); ++d) {
+            Date& date = dates.emplace_back();
+            date.day = plan.dates.at(d);
+            const QList<DateRange> asOf = asOfRanges(plan.dates.at(d));
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c])
+                    date.rates[c] = placeOf(asOf.at(qsizetype(c)));
+            }
+            date.held = placeOf(plan.holds.at(d));
+            if (plan.toNext.at(d))
+                date.next = placeOf(*plan.toNext.at(d));
+        }
+        returns.resize(ranges.size());
+        hasRates.resize(dates.size());
+    }
+
+    // The reads are numbered: first the ranges, then the dates' rates checks.
+    size_t count() const { return ranges.size() + dates.size(); }
+
+    std::vector<DateRange> ranges;
+    std::vector<Date> dates;
+    std::vector<std::vector<double>> returns;
+    // Per date; char rather than bool so that two threads may write neighbours.
+    std::vector<char> hasRates;
+    std::atomic<size_t> taken{0};
+    std::atomic<bool> failed{false};
+    QMutex errorLock;
+    QString error;
+};
+
+ReaderOpener programDatabaseReaders(const Settings& settings)
+{
+    return [settings](Database& reader) {
+        QString error;
+        return openProgramDatabase(reader, settings, &error);
+    };
+}
 
 bool MemoryFigures::loadFunds()
 {
@@ -31,54 +137,6 @@ bool MemoryFigures::loadFunds()
             m_funds.leibie.push_back(int(row.toDouble(2)));
             m_funds.inception.push_back(row.text(3).toByteArray());
         });
-}
-
-std::optional<std::vector<double>> MemoryFigures::rangeReturns(const DateRange& range)
-{
-    std::vector<double> returns(m_funds.codes.size(), NoReturn);
-    // Both lists come in the order of their codes: one pass over each pairs them.
-    size_t next = 0;
-    const std::vector<QByteArray>& codes = m_funds.codeBytes;
-    const bool read = m_db.forEachRow(
-        QStringLiteral("select r.code, r.rate from qujianb r where r.qujian=(select id from qujiangengxin "
-                       "where sd=? and ed=?) order by r.code"),
-        {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}, [&](const RowView& row) {
-            const QByteArrayView listed = row.text(0);
-            while (next < codes.size() && QByteArrayView(codes[next]) < listed)
-                ++next;
-            if (next < codes.size() && QByteArrayView(codes[next]) == listed && !row.isNull(1))
-                returns[next] = row.toDouble(1);
-        });
-    if (!read) {
-        m_error = m_db.errorString();
-        return std::nullopt;
-    }
-    return returns;
-}
-
-std::optional<bool> MemoryFigures::hasRates(const QDate& day)
-{
-    // As AsOfTable::hasRates over the table its fill would build: a rate that is null counts as 0 there. The
-    // ranges' starts are ?1 to ?8, the day ?9.
-    QString starts;
-    QVariantList parameters;
-    for (const DateRange& range : asOfRanges(day)) {
-        starts +=
-            QStringLiteral("%1?%2").arg(starts.isEmpty() ? QString() : QStringLiteral(",")).arg(parameters.size() + 1);
-        parameters.append(range.start.toString(Qt::ISODate));
-    }
-    parameters.append(day.toString(Qt::ISODate));
-    const auto found =
-        m_db.query(QStringLiteral("select exists (select 1 from qujianb r join qujianjijin f on f.code=r.code "
-                                  "where r.qujian in (select id from qujiangengxin where ed=?9 and sd in (%1)) "
-                                  "and r.rate<>0 and f.chengli is not null and f.chengli<=?9)")
-                       .arg(starts),
-                   parameters);
-    if (!found) {
-        m_error = m_db.errorString();
-        return std::nullopt;
-    }
-    return found->value(0, 0).toLongLong() != 0;
 }
 
 MemoryReturns MemoryFigures::returnsOf(const MemoryDate& date, const std::vector<double>& all) const
@@ -120,6 +178,39 @@ MemoryReturns MemoryFigures::returnsOf(const MemoryDate& date, const std::vector
     return made;
 }
 
+bool MemoryFigures::readAll(Reads& reads)
+{
+    const auto readOn = [&](Database& db) {
+        for (size_t read = reads.taken++; read < reads.count() && !reads.failed; read = reads.taken++) {
+            const size_t date = read - reads.ranges.size();
+            bool hasRates = false;
+            const bool done = read < reads.ranges.size()
+                                  ? readReturns(db, m_funds.codeBytes, reads.ranges[read], reads.returns[read])
+                                  : readHasRates(db, reads.dates[date].day, hasRates);
+            if (!done) {
+                const QMutexLocker locked(&reads.errorLock);
+                if (!reads.failed.exchange(true))
+                    reads.error = db.errorString();
+            } else if (read >= reads.ranges.size()) {
+                reads.hasRates[date] = hasRates ? 1 : 0;
+            }
+        }
+    };
+    QFuture<void> second;
+    if (m_openReader) {
+        second = QtConcurrent::run([&] {
+            Database reader;
+            if (m_openReader(reader))
+                readOn(reader);
+        });
+    }
+    readOn(m_db);
+    second.waitForFinished();
+    if (reads.failed)
+        m_error = reads.error;
+    return !reads.failed;
+}
+
 bool MemoryFigures::load(const BacktestPlan& plan, const std::array<bool, 8>& columns)
 {
     m_error.clear();
@@ -128,53 +219,34 @@ bool MemoryFigures::load(const BacktestPlan& plan, const std::array<bool, 8>& co
         m_error = m_db.errorString();
         return false;
     }
-    using Returns = std::shared_ptr<const std::vector<double>>;
-    const auto read = [&](const DateRange& range) -> Returns {
-        std::optional<std::vector<double>> returns = rangeReturns(range);
-        return returns ? std::make_shared<const std::vector<double>>(std::move(*returns)) : nullptr;
-    };
-    // The measured ranges of a series often repeat (a quarter's holding period is the spacing too).
-    QHash<DateRange, Returns> measured;
-    const auto returnsOver = [&](const DateRange& range) -> Returns {
-        const auto found = measured.constFind(range);
-        return found != measured.constEnd() ? *found : measured.insert(range, read(range)).value();
-    };
-    // The connection belongs to this thread, so the queries run here one after another, while another
-    // core turns each date's returns into its arrays as soon as they are read.
     m_dates.resize(size_t(plan.dates.size()));
-    QList<QFuture<void>> building;
-    const auto finished = [&](bool complete) {
-        for (QFuture<void>& date : building)
-            date.waitForFinished();
-        if (!complete)
-            m_dates.clear();
-        return complete;
-    };
     for (qsizetype d = 0; d < plan.dates.size(); ++d) {
-        std::array<Returns, 8> rates;
-        const QList<DateRange> asOf = asOfRanges(plan.dates.at(d));
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] && !(rates[c] = read(asOf.at(qsizetype(c)))))
-                return finished(false);
-        }
-        const std::optional<bool> hasRates = this->hasRates(plan.dates.at(d));
-        const Returns held = hasRates ? returnsOver(plan.holds.at(d)) : nullptr;
-        if (!held)
-            return finished(false);
-        Returns next;
-        if (plan.toNext.at(d) && !(next = returnsOver(*plan.toNext.at(d))))
-            return finished(false);
         MemoryDate& date = m_dates[size_t(d)];
         date.day = plan.dates.at(d);
         date.hold = plan.holds.at(d);
         date.toNext = plan.toNext.at(d);
-        date.hasRates = *hasRates;
-        building.append(QtConcurrent::run([this, &date, rates, held, next] { fill(date, rates, *held, next.get()); }));
     }
-    return finished(true);
+    Reads reads(plan, columns);
+    if (!readAll(reads)) {
+        m_dates.clear();
+        return false;
+    }
+    std::vector<size_t> places(m_dates.size());
+    std::iota(places.begin(), places.end(), 0);
+    QtConcurrent::blockingMap(places, [&](size_t d) {
+        const Reads::Date& read = reads.dates[d];
+        std::array<const std::vector<double>*, 8> rates{};
+        for (size_t c = 0; c < rates.size(); ++c) {
+            if (read.rates[c])
+                rates[c] = &reads.returns[*read.rates[c]];
+        }
+        m_dates[d].hasRates = reads.hasRates[d] != 0;
+        fill(m_dates[d], rates, reads.returns[read.held], read.next ? &reads.returns[*read.next] : nullptr);
+    });
+    return true;
 }
 
-void MemoryFigures::fill(MemoryDate& date, const std::array<std::shared_ptr<const std::vector<double>>, 8>& rates,
+void MemoryFigures::fill(MemoryDate& date, const std::array<const std::vector<double>*, 8>& rates,
                          const std::vector<double>& held, const std::vector<double>* next) const
 {
     const QByteArray day = date.day.toString(Qt::ISODate).toLatin1();

@@ -8,11 +8,12 @@
 #include <QString>
 
 #include <array>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class Database;
+class Settings;
 
 // The funds the stored ranges list, in the order of their codes: the order of the as-of table's rows.
 struct MemoryFunds {
@@ -57,12 +58,21 @@ struct MemoryDate {
     std::optional<MemoryReturns> toNextReturns;
 };
 
+// Opens another connection to the database `db` is open on into `reader`; false when it could not.
+using ReaderOpener = std::function<bool(Database& reader)>;
+
+// Opens readers on the program's database as openProgramDatabase opens it.
+ReaderOpener programDatabaseReaders(const Settings& settings);
+
 // Reads the stored figures of every date of a plan once, so that many settings of a screen can be run
 // over them without a query per setting and date.
 class MemoryFigures
 {
 public:
-    explicit MemoryFigures(Database& db) : m_db(db) {}
+    // With `openReader`, a second connection reads on another core beside `db`: the reading is most of
+    // a comparison's time. Without it, or when it does not open, `db` reads everything.
+    explicit MemoryFigures(Database& db, ReaderOpener openReader = {}) : m_db(db), m_openReader(std::move(openReader))
+    {}
 
     // Reads the dates' as-of rates of the columns asked for (per column of asOfColumns()), the returns over
     // their holding periods and spacings, and the funds. Every range of the plan must be stored. Returns
@@ -74,17 +84,20 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    struct Reads;
+
     bool loadFunds();
-    // The range's returns per fund of MemoryFunds, NaN where none is stored.
-    std::optional<std::vector<double>> rangeReturns(const DateRange& range);
-    std::optional<bool> hasRates(const QDate& day);
+    // Runs the reads on `db` and on a second connection when one opens, each taking the next read not
+    // yet taken. False (errorString() set) when a query failed.
+    bool readAll(Reads& reads);
     MemoryReturns returnsOf(const MemoryDate& date, const std::vector<double>& all) const;
     // The date's funds, rates (per column, null where not read) and returns, from the ranges' returns per
     // fund of MemoryFunds.
-    void fill(MemoryDate& date, const std::array<std::shared_ptr<const std::vector<double>>, 8>& rates,
-              const std::vector<double>& held, const std::vector<double>* next) const;
+    void fill(MemoryDate& date, const std::array<const std::vector<double>*, 8>& rates, const std::vector<double>& held,
+              const std::vector<double>* next) const;
 
     Database& m_db;
+    ReaderOpener m_openReader;
     MemoryFunds m_funds;
     std::vector<MemoryDate> m_dates;
     QString m_error;

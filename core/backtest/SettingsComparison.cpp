@@ -113,7 +113,7 @@ std::optional<Comparison> SettingsComparison::run(const BacktestRule& base,
         for (size_t p = 0; p < own.periods.size(); ++p)
             needs.periods[p] = needs.periods[p] || own.periods[p];
     }
-    MemoryFigures figures(m_db);
+    MemoryFigures figures(m_db, m_openReader);
     if (!figures.load(joined(train, test), columns)) {
         m_error = figures.errorString();
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backtest.h"
+#include "MemoryFigures.h"
 #include "SettingVariation.h"
 
 #include <QList>
@@ -52,7 +53,10 @@ struct Comparison {
 class SettingsComparison
 {
 public:
-    explicit SettingsComparison(Database& db) : m_db(db) {}
+    // `openReader` as MemoryFigures takes it.
+    explicit SettingsComparison(Database& db, ReaderOpener openReader = {})
+        : m_db(db), m_openReader(std::move(openReader))
+    {}
 
     // Every range of both plans must be stored. The base setting is compared too, also when the variation
     // does not list it. nullopt and errorString() when a query failed or a rule refused its setting.
@@ -72,5 +76,6 @@ public:
 
 private:
     Database& m_db;
+    ReaderOpener m_openReader;
     QString m_error;
 };

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -187,6 +188,73 @@ private slots:
         // The funds that started on 2022-08-15 are not yet candidates on 2022-03-31.
         QCOMPARE(first.funds.size(), size_t(36));
         QVERIFY(first.hasRates);
+    }
+
+    // A second connection reading beside the first, or one that does not open, changes nothing read.
+    void readersShareTheReadsWithoutChangingThem_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("second reader") << true;
+        QTest::newRow("second reader does not open") << false;
+    }
+    void readersShareTheReadsWithoutChangingThem()
+    {
+        QFETCH(bool, opens);
+        TestDatabase database;
+        const BacktestPlan plan = StoredPaths::quarterly(QDate(2014, 12, 31), 34);
+        StoredPaths::store(database, plan);
+        if (QTest::currentTestFailed())
+            return;
+        Database db = database.open();
+        std::array<bool, 8> every{};
+        every.fill(true);
+        MemoryFigures alone(db);
+        QVERIFY2(alone.load(plan, every), qPrintable(alone.errorString()));
+        int opened = 0;
+        MemoryFigures shared(db, [&](Database& reader) {
+            ++opened;
+            return opens && reader.open(database.path(), database.settings().databaseKey);
+        });
+        QVERIFY2(shared.load(plan, every), qPrintable(shared.errorString()));
+        QCOMPARE(opened, 1);
+        QCOMPARE(shared.dates().size(), alone.dates().size());
+        const auto sameReturns = [](const MemoryReturns& left, const MemoryReturns& right) {
+            return std::equal(left.funds.begin(), left.funds.end(), right.funds.begin(), right.funds.end(),
+                              [](const MemoryReturns::Fund& a, const MemoryReturns::Fund& b) {
+                                  return std::memcmp(&a, &b, sizeof a) == 0;
+                              });
+        };
+        for (size_t d = 0; d < alone.dates().size(); ++d) {
+            const MemoryDate& expected = alone.dates()[d];
+            const MemoryDate& got = shared.dates()[d];
+            const QByteArray day = expected.day.toString(Qt::ISODate).toLatin1();
+            QVERIFY2(got.day == expected.day && got.funds == expected.funds && got.leibie == expected.leibie, day);
+            QVERIFY2(got.rates == expected.rates && got.hasRates == expected.hasRates, day);
+            QVERIFY2(sameReturns(got.held, expected.held), day);
+            QVERIFY2(got.toNextReturns.has_value() == expected.toNextReturns.has_value(), day);
+            if (expected.toNextReturns)
+                QVERIFY2(sameReturns(*got.toNextReturns, *expected.toNextReturns), day);
+        }
+    }
+
+    // A query that fails on either connection fails the load, whichever connection ran it.
+    void aFailedReadFailsTheLoad()
+    {
+        TestDatabase database;
+        const BacktestPlan plan = StoredPaths::quarterly();
+        StoredPaths::store(database, plan);
+        if (QTest::currentTestFailed())
+            return;
+        Database db = database.open();
+        // Without the table of ranges every read fails on both connections.
+        QVERIFY(db.exec(QStringLiteral("drop table qujiangengxin")));
+        MemoryFigures figures(
+            db, [&](Database& reader) { return reader.open(database.path(), database.settings().databaseKey); });
+        std::array<bool, 8> every{};
+        every.fill(true);
+        QVERIFY(!figures.load(plan, every));
+        QVERIFY2(figures.errorString().contains(QStringLiteral("qujiangengxin")), qPrintable(figures.errorString()));
+        QVERIFY(figures.dates().empty());
     }
 };
 
