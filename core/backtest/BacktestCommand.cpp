@@ -330,9 +330,10 @@ QString followLine(const FollowResult& result)
 
 namespace {
 
-// Fetches the ranges not stored yet (or stored before their end had passed); an exit code.
+// Fetches the ranges not stored yet (or stored before their end had passed); an exit code. A followed
+// screen's benchmark that the answers do not list is refused before any range is stored.
 int storeMissingRanges(const Settings& settings, const QList<DateRange>& ranges, const QDateTime& summaryStamp,
-                       QTextStream& err)
+                       QTextStream& err, const QString& benchmark = QString())
 {
     Database db;
     if (!db.open(settings.databasePath(), settings.databaseKey)) {
@@ -348,6 +349,8 @@ int storeMissingRanges(const Settings& settings, const QList<DateRange>& ranges,
     if (missing->isEmpty())
         return Done;
     RangeFetcher fetcher(settings.serviceBaseUrl, store);
+    if (!benchmark.isEmpty())
+        fetcher.requireFund(benchmark, FollowScreen::benchmarkMissingText(benchmark));
     QEventLoop loop;
     QString error;
     QObject::connect(&fetcher, &RangeFetcher::finished, &loop, [&](const QString& finished) {
@@ -361,7 +364,7 @@ int storeMissingRanges(const Settings& settings, const QList<DateRange>& ranges,
         err << QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有用。").arg(fetcher.malformed()) << '\n';
     if (!error.isEmpty()) {
         err << error << '\n';
-        return FetchFailed;
+        return fetcher.requiredFundMissing() ? BadArguments : FetchFailed;
     }
     return Done;
 }
@@ -422,7 +425,7 @@ int runFollow(const Options& options, const Settings& settings, const DataDates&
         err << plan.refusal << '\n' << usage();
         return BadArguments;
     }
-    const int stored = storeMissingRanges(settings, plan.ranges(), dates.summaryStamp, err);
+    const int stored = storeMissingRanges(settings, plan.ranges(), dates.summaryStamp, err, options.benchmark);
     if (stored != Done)
         return stored;
     Database db;

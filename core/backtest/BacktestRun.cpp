@@ -67,19 +67,21 @@ void BacktestRun::startComparison(const BacktestRule& base, const QList<SettingV
 void BacktestRun::startFollow(const BacktestRule& rule, const BacktestPlan& plan, const QString& benchmark,
                               const FollowFees& fees, Spacing spacing)
 {
-    startWork(plan.ranges(), 1,
-              [rule, plan, benchmark, fees, spacing](Database& db, QPromise<BacktestResult>& promise,
-                                                     BacktestResult& result) {
-                  FollowScreen follow(db);
-                  result.follow = follow.run(rule, plan, benchmark, fees, spacing);
-                  if (!result.follow)
-                      result.error = follow.errorString();
-                  promise.setProgressValue(1);
-                  return true;
-              });
+    startWork(
+        plan.ranges(), 1,
+        [rule, plan, benchmark, fees, spacing](Database& db, QPromise<BacktestResult>& promise,
+                                               BacktestResult& result) {
+            FollowScreen follow(db);
+            result.follow = follow.run(rule, plan, benchmark, fees, spacing);
+            if (!result.follow)
+                result.error = follow.errorString();
+            promise.setProgressValue(1);
+            return true;
+        },
+        benchmark.trimmed());
 }
 
-void BacktestRun::startWork(const QList<DateRange>& ranges, int steps, Work work)
+void BacktestRun::startWork(const QList<DateRange>& ranges, int steps, Work work, const QString& benchmark)
 {
     if (m_running)
         return;
@@ -105,6 +107,8 @@ void BacktestRun::startWork(const QList<DateRange>& ranges, int steps, Work work
     }
     m_fetcher = new RangeFetcher(m_settings.serviceBaseUrl, *m_store, this);
     m_fetcher->setTransferTimeout(m_timeoutMs);
+    if (!benchmark.isEmpty())
+        m_fetcher->requireFund(benchmark, FollowScreen::benchmarkMissingText(benchmark));
     connect(m_fetcher, &RangeFetcher::progress, this, &BacktestRun::fetchProgress);
     connect(m_fetcher, &RangeFetcher::finished, this, &BacktestRun::fetched);
     m_fetcher->start(*missing);
@@ -134,7 +138,7 @@ void BacktestRun::cancel()
 void BacktestRun::fetched(const QString& error)
 {
     if (!error.isEmpty()) {
-        finish(BacktestResult{{}, {}, m_fetcher->malformed(), error, true});
+        finish(BacktestResult{{}, {}, m_fetcher->malformed(), error, !m_fetcher->requiredFundMissing()});
         return;
     }
     compute();

@@ -30,7 +30,8 @@ struct BacktestResult {
     int malformed = 0;
     // Why the run stopped; empty when it ran through.
     QString error;
-    // The fetching failed (as opposed to reading the stored ranges).
+    // The fetching failed (as opposed to reading the stored ranges, or the service not listing the
+    // benchmark of a followed screen).
     bool fetchFailed = false;
     // What a comparison of settings or a followed screen brought, when the run was one of them.
     std::optional<Comparison> comparison;
@@ -62,7 +63,8 @@ public:
     // The settings over the training and the test dates, as SettingsComparison runs them.
     void startComparison(const BacktestRule& base, const QList<SettingVariation::Setting>& settings,
                          const BacktestPlan& train, const BacktestPlan& test);
-    // The screen followed over the plan, as FollowScreen runs it.
+    // The screen followed over the plan, as FollowScreen runs it. When ranges are fetched, an answer that
+    // does not list the benchmark ends the run with FollowScreen's message before any range is stored.
     void startFollow(const BacktestRule& rule, const BacktestPlan& plan, const QString& benchmark,
                      const FollowFees& fees, Spacing spacing);
     void cancel();
@@ -80,7 +82,8 @@ private:
     // `steps` to the promise; false when it saw the promise cancelled and has nothing to deliver.
     using Work = std::function<bool(Database& db, QPromise<BacktestResult>& promise, BacktestResult& result)>;
 
-    void startWork(const QList<DateRange>& ranges, int steps, Work work);
+    // benchmark: the fund of a followed screen, which the fetched answers must list; empty for other runs.
+    void startWork(const QList<DateRange>& ranges, int steps, Work work, const QString& benchmark = QString());
     void fetched(const QString& error);
     void compute();
     void finish(BacktestResult result);

@@ -94,10 +94,11 @@ std::optional<FollowResult> FollowScreen::run(const BacktestRule& rule, const Ba
         return std::nullopt;
     }
     const std::vector<QString>& codes = figures.funds().codes;
-    const auto listed = std::find(codes.begin(), codes.end(), benchmark);
+    const QString benchmarkCode = benchmark.trimmed();
+    const auto listed = std::find(codes.begin(), codes.end(), benchmarkCode);
     if (listed == codes.end()) {
         m_benchmarkMissing = true;
-        m_error = QStringLiteral("排行服务的回答里没有基金 %1，它不能作为基准。").arg(benchmark);
+        m_error = benchmarkMissingText(benchmarkCode);
         return std::nullopt;
     }
     const int benchmarkFund = int(listed - codes.begin());
@@ -142,6 +143,11 @@ std::optional<FollowResult> FollowScreen::run(const BacktestRule& rule, const Ba
         result.path[i].median = growth.at(i).median;
     summarize(result, spacing);
     return result;
+}
+
+QString FollowScreen::benchmarkMissingText(const QString& benchmark)
+{
+    return QStringLiteral("排行服务的回答里没有基金 %1，它不能作为基准。").arg(benchmark);
 }
 
 void FollowScreen::summarize(FollowResult& result, Spacing spacing)

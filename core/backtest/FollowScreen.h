@@ -59,12 +59,17 @@ class FollowScreen
 public:
     explicit FollowScreen(Database& db) : m_db(db) {}
 
-    // Every range of the plan must be stored. nullopt and errorString() when a query failed, the rule
-    // refused its setting, or the ranges do not list the benchmark (benchmarkMissing() then says so).
+    // Every range of the plan must be stored. The benchmark is a fund code as the user typed it: blanks
+    // around it are dropped, as for every code typed. nullopt and errorString() when a query failed, the
+    // rule refused its setting, or the ranges do not list the benchmark (benchmarkMissing() then says so,
+    // with benchmarkMissingText()).
     std::optional<FollowResult> run(const BacktestRule& rule, const BacktestPlan& plan, const QString& benchmark,
                                     const FollowFees& fees, Spacing spacing);
     QString errorString() const { return m_error; }
     bool benchmarkMissing() const { return m_benchmarkMissing; }
+    // What the user reads when the ranking service does not list the benchmark, whether the stored ranges
+    // or the answers being fetched show it.
+    static QString benchmarkMissingText(const QString& benchmark);
 
     // The CSV rows: the header, then one row per date of the path.
     static QList<QStringList> csvRows(const FollowResult& result);

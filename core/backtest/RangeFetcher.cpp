@@ -18,6 +18,12 @@ RangeFetcher::~RangeFetcher()
     stopRequests();
 }
 
+void RangeFetcher::requireFund(const QString& code, const QString& refusal)
+{
+    m_requiredFund = code;
+    m_requiredFundRefusal = refusal;
+}
+
 void RangeFetcher::start(const QList<DateRange>& ranges)
 {
     if (m_running)
@@ -26,6 +32,7 @@ void RangeFetcher::start(const QList<DateRange>& ranges)
     m_ranges = ranges;
     m_stored = 0;
     m_malformed = 0;
+    m_requiredFundMissing = false;
     const int types = int(serviceFundTypes().size());
     m_lists = QList<RangeLists>(ranges.size());
     for (int range = 0; range < int(ranges.size()); ++range) {
@@ -157,15 +164,18 @@ void RangeFetcher::storeRange(int range)
     }
     m_lists[range].pages.clear();
     QList<RangeFund> funds;
-    forEachFirstListed(listsInTypeOrder, [&funds](const ServiceRangeFund& fund, int category) {
+    bool requiredListed = m_requiredFund.isEmpty() || m_stored > 0;
+    forEachFirstListed(listsInTypeOrder, [this, &funds, &requiredListed](const ServiceRangeFund& fund, int category) {
         funds.append({fund.code, fund.name, category, fund.inception, fund.rate});
+        requiredListed = requiredListed || fund.code == m_requiredFund;
     });
+    if (!requiredListed) {
+        m_requiredFundMissing = true;
+        stop(m_requiredFundRefusal);
+        return;
+    }
     if (!m_store.store(m_ranges.at(range), funds, QDateTime::currentDateTime())) {
-        const QString reason =
-            QStringLiteral("不能保存 %1 的收益率：%2").arg(m_ranges.at(range).text(), m_store.errorString());
-        m_running = false;
-        stopRequests();
-        emit finished(reason);
+        stop(QStringLiteral("不能保存 %1 的收益率：%2").arg(m_ranges.at(range).text(), m_store.errorString()));
         return;
     }
     ++m_stored;
@@ -174,9 +184,13 @@ void RangeFetcher::storeRange(int range)
 
 void RangeFetcher::fail(const Job& job, const QString& reason)
 {
-    const QString message = QStringLiteral("不能从排行服务下载 %1 的%2基金收益率：%3")
-                                .arg(m_ranges.at(job.range).text(), serviceFundTypes().at(job.type).label, reason);
+    stop(QStringLiteral("不能从排行服务下载 %1 的%2基金收益率：%3")
+             .arg(m_ranges.at(job.range).text(), serviceFundTypes().at(job.type).label, reason));
+}
+
+void RangeFetcher::stop(const QString& error)
+{
     m_running = false;
     stopRequests();
-    emit finished(message);
+    emit finished(error);
 }

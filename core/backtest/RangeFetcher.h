@@ -20,7 +20,8 @@ class QFutureWatcher;
 // Fetches the returns over date ranges from the ranking service and stores each range as soon as all
 // six type lists of it have arrived, so that a range is stored whole or not at all. At most six
 // requests are in flight; answers are read off the calling thread. Cancelling, or destroying the
-// fetcher, stores nothing more.
+// fetcher, stores nothing more. A fund the fetch needs (a followed screen's benchmark) is looked for in
+// the first range that arrives whole, before it is stored.
 class RangeFetcher : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,14 @@ public:
     void setTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
 
+    // The fund the service must list, for the next start(): the service lists a fund in every range's
+    // answer (with or without a return over it) or in none, so the first range that arrives whole settles
+    // it. When that range does not list the code, the fetch stops with no range stored, finished(refusal)
+    // follows (refusal is the message for the user, never empty) and requiredFundMissing() is true. An
+    // empty code requires nothing.
+    void requireFund(const QString& code, const QString& refusal);
+    bool requiredFundMissing() const { return m_requiredFundMissing; }
+
     // Fetches and stores the ranges; finished() follows once unless cancel() comes first.
     void start(const QList<DateRange>& ranges);
     void cancel();
@@ -46,7 +55,7 @@ public:
 signals:
     void progress(int storedRanges, int totalRanges);
     // error is empty when every range was stored; otherwise it names the range and the list, and the
-    // ranges stored before stay stored.
+    // ranges stored before stay stored, or it is the refusal of requireFund() and none was stored.
     void finished(const QString& error);
 
 private:
@@ -73,6 +82,7 @@ private:
     void drop(Request* request);
     void storeRange(int range);
     void fail(const Job& job, const QString& reason);
+    void stop(const QString& error);
     void stopRequests();
 
     QUrl m_baseUrl;
@@ -85,5 +95,8 @@ private:
     std::vector<std::unique_ptr<Request>> m_requests;
     int m_stored = 0;
     int m_malformed = 0;
+    QString m_requiredFund;
+    QString m_requiredFundRefusal;
+    bool m_requiredFundMissing = false;
     bool m_running = false;
 };

@@ -17,6 +17,35 @@ const QStringList Following{"--rule", "4433",       "--categories", "stock",    
                             "--from", "2024-06-28", "--to",         "2024-12-28",  "--every",   "quarter",
                             "--hold", "1y",         "--follow",     "--benchmark", "000010"};
 
+// The plan of Following, as the command makes it.
+BacktestPlan followingPlan()
+{
+    return planSeries(QDate(2024, 6, 28), QDate(2024, 12, 28), Spacing::Quarter, HoldPeriod::OneYear,
+                      QDate::currentDate(), QDate(2026, 1, 5));
+}
+
+// The rows of the stored ranges and of their returns.
+QList<int> storedRows(const Service& service)
+{
+    return {service.storedRanges(),
+            service.database.query(QStringLiteral("select count(*) from qujianb")).value(0, 0).toInt()};
+}
+
+// The cases of a benchmark the service lists or not, with the ranges to fetch or stored before.
+void benchmarkCases()
+{
+    QTest::addColumn<QString>("benchmark");
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("listed") << "000010" << false << true;
+    QTest::newRow("listed, typed with blanks") << " 000010 " << false << true;
+    QTest::newRow("not listed") << "999999" << false << false;
+    QTest::newRow("not listed, typed with blanks") << " 999999 " << false << false;
+    QTest::newRow("not listed, ranges stored before") << "999999" << true << false;
+}
+
+const QString NotListed = QStringLiteral("排行服务的回答里没有基金 999999，它不能作为基准。");
+
 } // namespace
 
 class FollowCommandTest : public QObject
@@ -74,15 +103,71 @@ private slots:
         QCOMPARE(rows.constLast().at(0), QStringLiteral("2025-03-28"));
     }
 
+    // The first answer fetched settles whether the service lists the benchmark, before any range is stored:
+    // a code it does not list leaves the database as it was. With every range stored before, the stored
+    // ranges settle it and nothing is fetched.
+    void refusesABenchmarkTheServiceDoesNotList_data() { benchmarkCases(); }
     void refusesABenchmarkTheServiceDoesNotList()
     {
+        QFETCH(QString, benchmark);
+        QFETCH(bool, storedBefore);
+        QFETCH(bool, listed);
         Service service;
+        if (storedBefore)
+            QCOMPARE(runBacktestCommand(Following, service.settings).exitCode, int(BacktestCommand::Done));
+        const QList<int> before = storedRows(service);
+        const qsizetype requests = service.server.requestLines().size();
         QStringList arguments = Following;
-        arguments[arguments.indexOf(QStringLiteral("000010"))] = QStringLiteral("999999");
+        arguments[arguments.indexOf(QStringLiteral("000010"))] = benchmark;
         const CommandOutcome outcome = runBacktestCommand(arguments, service.settings);
-        QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
-        QVERIFY2(outcome.err.contains(QStringLiteral("没有基金 999999")), qPrintable(outcome.err));
-        QVERIFY(outcome.out.isEmpty());
+        if (!listed) {
+            QCOMPARE(outcome.exitCode, int(BacktestCommand::BadArguments));
+            QCOMPARE(outcome.err, NotListed + QLatin1Char('\n'));
+            QVERIFY(outcome.out.isEmpty());
+            QCOMPARE(storedRows(service), before);
+            // Nothing was fetched over stored ranges; otherwise the first answers ended the fetch, long
+            // before the six lists of every range had been asked for.
+            if (storedBefore)
+                QCOMPARE(service.server.requestLines().size(), requests);
+            else
+                QVERIFY(service.server.requestLines().size() < followingPlan().ranges().size() * 6);
+            return;
+        }
+        QVERIFY2(outcome.exitCode == BacktestCommand::Done, qPrintable(outcome.err));
+        QVERIFY2(outcome.out.startsWith(QStringLiteral("跟随 3 个日期到 2025-03-28")), qPrintable(outcome.out));
+        // Every range of the plan, each with the twelve funds the service lists.
+        const int ranges = int(followingPlan().ranges().size());
+        QCOMPARE(storedRows(service), (QList<int>{ranges, ranges * int(funds().size())}));
+    }
+
+    // The window's run refuses the same benchmark with the same message, before it stores a range.
+    void followRunRefusesABenchmarkTheServiceDoesNotList_data() { benchmarkCases(); }
+    void followRunRefusesABenchmarkTheServiceDoesNotList()
+    {
+        QFETCH(QString, benchmark);
+        QFETCH(bool, storedBefore);
+        QFETCH(bool, listed);
+        Service service;
+        if (storedBefore)
+            QCOMPARE(runBacktestCommand(Following, service.settings).exitCode, int(BacktestCommand::Done));
+        const QList<int> before = storedRows(service);
+        BacktestRun run(service.settings);
+        QSignalSpy finished(&run, &BacktestRun::finished);
+        run.startFollow(rule4433(), followingPlan(), benchmark, FollowFees{}, Spacing::Quarter);
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        const BacktestResult result = finished.constFirst().constFirst().value<BacktestResult>();
+        QVERIFY(!result.fetchFailed);
+        if (!listed) {
+            QCOMPARE(result.error, NotListed);
+            QVERIFY(!result.follow);
+            QCOMPARE(storedRows(service), before);
+            return;
+        }
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QVERIFY(result.follow);
+        QCOMPARE(result.follow->path.size(), 4);
+        const int ranges = int(followingPlan().ranges().size());
+        QCOMPARE(storedRows(service), (QList<int>{ranges, ranges * int(funds().size())}));
     }
 };
 
