@@ -159,14 +159,32 @@ private slots:
         QVERIFY(near(result->totalCosts, 0));
     }
 
+    // A code is looked for as typed codes are everywhere: without the blanks around it.
+    void refusesABenchmarkTheRangesDoNotList_data()
+    {
+        QTest::addColumn<QString>("benchmark");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("not listed") << "999999" << false;
+        QTest::newRow("not listed, typed with blanks") << " 999999 " << false;
+        QTest::newRow("listed, typed with blanks") << " 00000X " << true;
+    }
     void refusesABenchmarkTheRangesDoNotList()
     {
+        QFETCH(QString, benchmark);
+        QFETCH(bool, listed);
         TestDatabase database;
         store(database);
         Database db = database.open();
         FollowScreen follow(db);
-        QVERIFY(!follow.run(topTwoByOneYear(), plan(), QStringLiteral("999999"), FollowFees{}, Spacing::Quarter));
-        QVERIFY(follow.benchmarkMissing());
+        const std::optional<FollowResult> result =
+            follow.run(topTwoByOneYear(), plan(), benchmark, FollowFees{}, Spacing::Quarter);
+        QCOMPARE(follow.benchmarkMissing(), !listed);
+        if (listed) {
+            QVERIFY2(result, qPrintable(follow.errorString()));
+            QVERIFY(near(result->path.constLast().benchmark, 1.04 * 1.02 * 0.99));
+            return;
+        }
+        QVERIFY(!result);
         QCOMPARE(follow.errorString(), QStringLiteral("排行服务的回答里没有基金 999999，它不能作为基准。"));
     }
 };
