@@ -404,7 +404,7 @@ int runComparison(const Options& options, const Settings& settings, const DataDa
         err << db.errorString() << '\n';
         return Failed;
     }
-    SettingsComparison comparison(db);
+    SettingsComparison comparison(db, programDatabaseReaders(settings));
     const std::optional<Comparison> compared = comparison.run(options.rule, varied.settings, train, test);
     if (!compared) {
         err << comparison.errorString() << '\n';

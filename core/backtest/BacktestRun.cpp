@@ -54,8 +54,9 @@ void BacktestRun::startComparison(const BacktestRule& base, const QList<SettingV
                                   const BacktestPlan& train, const BacktestPlan& test)
 {
     startWork(train.ranges() + test.ranges(), 1,
-              [base, settings, train, test](Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
-                  SettingsComparison comparison(db);
+              [base, settings, train, test, readers = programDatabaseReaders(m_settings)](
+                  Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
+                  SettingsComparison comparison(db, readers);
                   result.comparison = comparison.run(base, settings, train, test);
                   if (!result.comparison)
                       result.error = comparison.errorString();
