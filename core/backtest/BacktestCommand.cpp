@@ -433,7 +433,7 @@ int runFollow(const Options& options, const Settings& settings, const DataDates&
         err << db.errorString() << '\n';
         return Failed;
     }
-    FollowScreen follow(db);
+    FollowScreen follow(db, programDatabaseReaders(settings));
     const std::optional<FollowResult> result =
         follow.run(options.rule, plan, options.benchmark, options.fees, options.spacing);
     if (!result) {

@@ -70,9 +70,9 @@ void BacktestRun::startFollow(const BacktestRule& rule, const BacktestPlan& plan
 {
     startWork(
         plan.ranges(), 1,
-        [rule, plan, benchmark, fees, spacing](Database& db, QPromise<BacktestResult>& promise,
-                                               BacktestResult& result) {
-            FollowScreen follow(db);
+        [rule, plan, benchmark, fees, spacing, readers = programDatabaseReaders(m_settings)](
+            Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
+            FollowScreen follow(db, readers);
             result.follow = follow.run(rule, plan, benchmark, fees, spacing);
             if (!result.follow)
                 result.error = follow.errorString();

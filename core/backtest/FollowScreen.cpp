@@ -88,7 +88,7 @@ std::optional<FollowResult> FollowScreen::run(const BacktestRule& rule, const Ba
     std::array<bool, 8> columns{};
     for (const QString& column : rule.usedColumns())
         columns[size_t(asOfColumns().indexOf(column))] = true;
-    MemoryFigures figures(m_db);
+    MemoryFigures figures(m_db, m_openReader);
     if (!figures.load(plan, columns)) {
         m_error = figures.errorString();
         return std::nullopt;

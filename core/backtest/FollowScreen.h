@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backtest.h"
+#include "MemoryFigures.h"
 
 #include <QList>
 #include <QString>
@@ -57,7 +58,8 @@ struct FollowResult {
 class FollowScreen
 {
 public:
-    explicit FollowScreen(Database& db) : m_db(db) {}
+    // `openReader` as MemoryFigures takes it.
+    explicit FollowScreen(Database& db, ReaderOpener openReader = {}) : m_db(db), m_openReader(std::move(openReader)) {}
 
     // Every range of the plan must be stored. The benchmark is a fund code as the user typed it: blanks
     // around it are dropped, as for every code typed. nullopt and errorString() when a query failed, the
@@ -78,6 +80,7 @@ public:
 
 private:
     Database& m_db;
+    ReaderOpener m_openReader;
     QString m_error;
     bool m_benchmarkMissing = false;
 };
