@@ -40,9 +40,38 @@ namespace {
 const QString& SurvivorNote = SurvivorshipNote;
 const QString PastFiguresNote = QStringLiteral("过去的夏普比率和风险评价无从得知，公式中它们的权重按 0 计算。");
 
-// What the "设置比较" tab offers to vary, per rule, as the command's --vary takes it.
-const QString Vary4433Example = QStringLiteral("2y:3-5,1y:3-5,6m:2-4");
-const QString VaryWeightedExample = QStringLiteral("top:10,20;zhou:0,5,15");
+// What the "设置比较" tab fills in, per rule, to show the shape of a variation.
+const QList<SettingVariation::Row> Vary4433Example{
+    {QStringLiteral("2y"), QStringLiteral("3-5")},
+    {QStringLiteral("1y"), QStringLiteral("3-5")},
+    {QStringLiteral("6m"), QStringLiteral("2-4")},
+};
+const QList<SettingVariation::Row> VaryWeightedExample{
+    {QStringLiteral("top"), QStringLiteral("10,20")},
+    {QStringLiteral("zhou"), QStringLiteral("0,5,15")},
+};
+
+// The periods as the 4433 window names them, in the order of Rule4433::Period.
+const std::array<const char16_t*, Rule4433::PeriodCount> PeriodNames{u"三年",   u"两年",   u"一年", u"半年",
+                                                                     u"三个月", u"一个月", u"一周"};
+
+// What the rows of the rule's keys are called: the 4433 window's periods, or the count of picks and the
+// weighted screening's rate columns.
+QStringList varyLabels(BacktestRule::Kind kind)
+{
+    QStringList labels;
+    if (kind == BacktestRule::Kind::Rule4433) {
+        for (const char16_t* name : PeriodNames)
+            labels.append(QString::fromUtf16(name));
+        return labels;
+    }
+    labels.append(QStringLiteral("取前几名"));
+    for (const RateColumn& rate : RateColumns) {
+        if (rate.weight)
+            labels.append(QString::fromUtf16(rate.header));
+    }
+    return labels;
+}
 
 // The tabs of the results.
 enum Mode { BacktestMode, ComparisonMode, FollowMode };
@@ -221,11 +250,14 @@ void BacktestWindow::buildControls(bool ruleChosenByUser)
 QWidget* BacktestWindow::buildComparisonPage(const QDate& latest)
 {
     auto* page = new QWidget(this);
-    m_vary = new QLineEdit(page);
-    m_vary->setObjectName(QStringLiteral("VaryText"));
-    m_vary->setToolTip(QStringLiteral("四四三三筛选法如 %1（off 不勾选该期间），加权筛选法如 %2；最多 %3 个设置")
-                           .arg(Vary4433Example, VaryWeightedExample)
-                           .arg(SettingVariation::MaximumSettings));
+    m_varyPages = new QStackedWidget(page);
+    m_varyPages->setObjectName(QStringLiteral("VaryRows"));
+    // In the order of BacktestRule::Kind.
+    m_varyPages->addWidget(buildVaryRows(BacktestRule::Kind::Weighted, m_varyWeights, m_varyPages));
+    m_varyPages->addWidget(buildVaryRows(BacktestRule::Kind::Rule4433, m_varyPeriods, m_varyPages));
+    m_varyCount = new QLabel(page);
+    m_varyCount->setObjectName(QStringLiteral("VaryCount"));
+    m_varyCount->setWordWrap(true);
     // Training dates first, then the unseen test dates after them, each holding a year before the latest.
     m_trainFrom = dateEdit("TrainFrom", latest.addYears(-7), page);
     m_trainTo = dateEdit("TrainTo", latest.addYears(-4).addDays(-1), page);
@@ -251,29 +283,91 @@ QWidget* BacktestWindow::buildComparisonPage(const QDate& latest)
     scatterView->setObjectName(QStringLiteral("ScatterChart"));
     scatterView->setRenderHint(QPainter::Antialiasing);
 
-    auto* inputs = new QGridLayout;
-    inputs->addWidget(brownLabel(QStringLiteral("变化的设置："), page), 0, 0);
-    inputs->addWidget(m_vary, 0, 1, 1, 5);
-    inputs->addWidget(m_compare, 0, 6);
-    inputs->addWidget(brownLabel(QStringLiteral("样本内："), page), 1, 0);
-    inputs->addWidget(m_trainFrom, 1, 1);
-    inputs->addWidget(brownLabel(QStringLiteral("至"), page), 1, 2);
-    inputs->addWidget(m_trainTo, 1, 3);
-    inputs->addWidget(brownLabel(QStringLiteral("样本外："), page), 2, 0);
-    inputs->addWidget(m_testFrom, 2, 1);
-    inputs->addWidget(brownLabel(QStringLiteral("至"), page), 2, 2);
-    inputs->addWidget(m_testTo, 2, 3);
-    inputs->addWidget(
-        brownLabel(QStringLiteral("日期间隔和持有期用上面的选择；样本外的日期不可与样本内的重叠。"), page), 1, 4, 2, 3);
-    inputs->setColumnStretch(5, 1);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(brownLabel(QStringLiteral("样本内："), page));
+    dates->addWidget(m_trainFrom);
+    dates->addWidget(brownLabel(QStringLiteral("至"), page));
+    dates->addWidget(m_trainTo);
+    dates->addSpacing(16);
+    dates->addWidget(brownLabel(QStringLiteral("样本外："), page));
+    dates->addWidget(m_testFrom);
+    dates->addWidget(brownLabel(QStringLiteral("至"), page));
+    dates->addWidget(m_testTo);
+    dates->addSpacing(16);
+    dates->addWidget(m_compare);
+    auto* note = brownLabel(QStringLiteral("日期间隔和持有期用上面的选择；样本外的日期不可与样本内的重叠。"), page);
+    note->setWordWrap(true);
+    dates->addWidget(note, 1);
     auto* results = new QHBoxLayout;
     results->addWidget(m_settings, 3);
     results->addWidget(scatterView, 2);
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(inputs);
+    layout->addLayout(dates);
+    layout->addWidget(brownLabel(QStringLiteral("变化的设置（空着的不变）："), page));
+    layout->addWidget(m_varyPages);
+    layout->addWidget(m_varyCount);
     layout->addWidget(m_comparisonSummary);
     layout->addLayout(results, 1);
     return page;
+}
+
+QWidget* BacktestWindow::buildVaryRows(BacktestRule::Kind kind, QList<QLineEdit*>& edits, QWidget* parent)
+{
+    const bool weighted = kind == BacktestRule::Kind::Weighted;
+    const QString hint =
+        weighted ? QStringLiteral("如 10,20 或 0-3") : QStringLiteral("分母如 3-5 或 3,4,6，off 不勾选");
+    const QList<SettingVariation::Row>& example = weighted ? VaryWeightedExample : Vary4433Example;
+    const QStringList keys = SettingVariation::keysOf(kind);
+    const QStringList labels = varyLabels(kind);
+    Q_ASSERT(keys.size() == labels.size());
+    auto* rows = new QWidget(parent);
+    auto* layout = new QGridLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Two columns of rows, so that the results below keep their height.
+    const qsizetype perColumn = (keys.size() + 1) / 2;
+    for (qsizetype r = 0; r < keys.size(); ++r) {
+        auto* edit = new QLineEdit(rows);
+        edit->setObjectName(QStringLiteral("Vary_") + keys.at(r));
+        edit->setPlaceholderText(hint);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(hint) + 24);
+        const auto shown = std::find_if(example.begin(), example.end(),
+                                        [&](const SettingVariation::Row& row) { return row.key == keys.at(r); });
+        if (shown != example.end())
+            edit->setText(shown->values);
+        connect(edit, &QLineEdit::textChanged, this, &BacktestWindow::showVaryCount);
+        const int row = int(r % perColumn);
+        const int column = int(r / perColumn) * 3;
+        // The key beside the name is the one the command and the refusals use.
+        layout->addWidget(brownLabel(QStringLiteral("%1（%2）：").arg(labels.at(r), keys.at(r)), rows), row, column);
+        layout->addWidget(edit, row, column + 1);
+        edits.append(edit);
+    }
+    layout->setColumnMinimumWidth(2, 24);
+    layout->setColumnStretch(5, 1);
+    return rows;
+}
+
+QList<SettingVariation::Row> BacktestWindow::varyRows() const
+{
+    const BacktestRule::Kind kind = currentRule().kind;
+    const QList<QLineEdit*>& edits = kind == BacktestRule::Kind::Weighted ? m_varyWeights : m_varyPeriods;
+    const QStringList keys = SettingVariation::keysOf(kind);
+    QList<SettingVariation::Row> rows;
+    for (qsizetype r = 0; r < keys.size(); ++r)
+        rows.append({keys.at(r), edits.at(r)->text()});
+    return rows;
+}
+
+void BacktestWindow::showVaryCount()
+{
+    const SettingVariation::Settings varied = SettingVariation::varyRows(currentRule(), varyRows());
+    if (varied.error.isEmpty()) {
+        m_varyCount->setText(QStringLiteral("共 %1 个设置").arg(varied.settings.size()));
+        setLabelColor(m_varyCount, LabelBrown);
+    } else {
+        m_varyCount->setText(varied.error);
+        setLabelColor(m_varyCount, Qt::red);
+    }
 }
 
 QWidget* BacktestWindow::buildFollowPage()
@@ -490,10 +584,9 @@ void BacktestWindow::ruleChanged()
     const bool weighted = rule.kind == BacktestRule::Kind::Weighted;
     m_pastFigures->setVisible(weighted);
     m_top->setEnabled(weighted);
-    // The example follows the rule until the user writes a variation of their own.
-    const QString vary = m_vary->text();
-    if (vary.isEmpty() || vary == Vary4433Example || vary == VaryWeightedExample)
-        m_vary->setText(weighted ? VaryWeightedExample : Vary4433Example);
+    m_varyPages->setCurrentIndex(int(rule.kind));
+    // The rows vary the rule's own setting: another rule or count of picks gives other settings.
+    showVaryCount();
 }
 
 void BacktestWindow::modeChanged()
@@ -564,9 +657,7 @@ void BacktestWindow::startComparison()
         return;
     }
     const BacktestRule base = currentRule();
-    const QString variation = m_vary->text().trimmed();
-    const SettingVariation::Settings varied =
-        variation.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(base, variation);
+    const SettingVariation::Settings varied = SettingVariation::varyRows(base, varyRows());
     if (!varied.error.isEmpty()) {
         m_context.prompt.notice(varied.error);
         return;

@@ -3,6 +3,7 @@
 #include "Backtest.h"
 #include "BacktestRun.h"
 #include "ResultGrid.h"
+#include "SettingVariation.h"
 
 #include <QWidget>
 
@@ -66,6 +67,12 @@ private:
     void buildResults();
     // The "设置比较" tab: what varies, the training and test dates, the ranking, the scatter and the verdict.
     QWidget* buildComparisonPage(const QDate& latest);
+    // A row per key the rule may vary, the rule's example filled in; the edits go to `edits`.
+    QWidget* buildVaryRows(BacktestRule::Kind kind, QList<QLineEdit*>& edits, QWidget* parent);
+    // The rows of the current rule's keys with what the user wrote in them.
+    QList<SettingVariation::Row> varyRows() const;
+    // How many settings the rows give, or why they give none.
+    void showVaryCount();
     // The "跟随" tab: the fees, the benchmark, the figures and the path.
     QWidget* buildFollowPage();
     // The data dates a run plans with; nullopt (the reason told) when they cannot be read.
@@ -112,7 +119,11 @@ private:
     QChart* m_growthChart;
     QTabWidget* m_modes;
 
-    QLineEdit* m_vary;
+    // Each rule's rows of what varies, in the order of SettingVariation::keysOf, on the page of the rule.
+    QStackedWidget* m_varyPages;
+    QList<QLineEdit*> m_varyPeriods;
+    QList<QLineEdit*> m_varyWeights;
+    QLabel* m_varyCount;
     QDateEdit* m_trainFrom;
     QDateEdit* m_trainTo;
     QDateEdit* m_testFrom;

@@ -2,6 +2,7 @@
 #include "BacktestFixture.h"
 #include "BacktestWindow.h"
 #include "CsvReader.h"
+#include "SettingVariation.h"
 #include "WindowTestContext.h"
 
 #include <QChartView>
@@ -80,10 +81,31 @@ void setQuarterlyYear(BacktestWindow& window)
     child<QComboBox>(window, "Combo3")->setCurrentText(QStringLiteral("1年"));
 }
 
-// Trained on 2024-06-28, tested on the two quarters after.
-void setComparison(BacktestWindow& window, const QString& vary)
+using Rows = QList<SettingVariation::Row>;
+
+QLineEdit* varyEdit(BacktestWindow& window, const QString& key)
 {
-    child<QLineEdit>(window, "VaryText")->setText(vary);
+    return child<QLineEdit>(window, qPrintable(QStringLiteral("Vary_") + key));
+}
+
+// Empties the rows of the rule's keys, then types the given ones.
+void typeRows(BacktestWindow& window, BacktestRule::Kind kind, const Rows& rows)
+{
+    for (const QString& key : SettingVariation::keysOf(kind))
+        varyEdit(window, key)->clear();
+    for (const SettingVariation::Row& row : rows)
+        QTest::keyClicks(varyEdit(window, row.key), row.values);
+}
+
+QString countText(BacktestWindow& window)
+{
+    return child<QLabel>(window, "VaryCount")->text();
+}
+
+// Trained on 2024-06-28, tested on the two quarters after.
+void setComparison(BacktestWindow& window, const Rows& rows)
+{
+    typeRows(window, BacktestRule::Kind::Rule4433, rows);
     setDates(window, "TrainFrom", Day, "TrainTo", Day);
     setDates(window, "TestFrom", QDate(2024, 9, 28), "TestTo", QDate(2024, 12, 28));
     setQuarterlyYear(window);
@@ -119,7 +141,7 @@ private slots:
 
         ComparisonWindowFixture fixture;
         BacktestWindow window(fixture.context, rule4433());
-        setComparison(window, QStringLiteral("1y:2-3"));
+        setComparison(window, {{"1y", "2-3"}});
         child<QPushButton>(window, "CompareCommand")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 20000);
         QVERIFY2(fixture.prompt.shown.isEmpty(), qPrintable(fixture.prompt.texts().join('\n')));
@@ -157,27 +179,28 @@ private slots:
     {
         QTest::addColumn<QDate>("trainFrom");
         QTest::addColumn<QDate>("testFrom");
-        QTest::addColumn<QString>("vary");
+        QTest::addColumn<Rows>("rows");
         QTest::addColumn<QString>("message");
-        QTest::newRow("reversed training range") << QDate(2024, 7, 28) << QDate(2024, 9, 28) << "1y:2-3"
+        QTest::newRow("reversed training range") << QDate(2024, 7, 28) << QDate(2024, 9, 28) << Rows{{"1y", "2-3"}}
                                                  << "--train 的起点 2024-07-28 晚于终点 2024-06-28";
         QTest::newRow("test overlapping the training")
-            << Day << Day << "1y:2-3"
+            << Day << Day << Rows{{"1y", "2-3"}}
             << "--test 的日期与 --train 重叠：样本外检验要用没有用来挑选设置的日期";
-        QTest::newRow("unknown period") << Day << QDate(2024, 9, 28) << "5y:2-3"
-                                        << "四四三三筛选法没有期间 5y";
-        QTest::newRow("impossible denominator") << Day << QDate(2024, 9, 28) << "1y:0.2"
-                                                << "1y 的分母 0.2 不可能";
+        QTest::newRow("unknown text") << Day << QDate(2024, 9, 28) << Rows{{"2y", "abc"}} << "2y 的分母 abc 不可能";
+        QTest::newRow("another period in a row")
+            << Day << QDate(2024, 9, 28) << Rows{{"1y", "2,5y:3"}} << "1y 的值 2,5y:3 里不能有“:”";
+        QTest::newRow("impossible denominator")
+            << Day << QDate(2024, 9, 28) << Rows{{"1y", "0.2"}} << "1y 的分母 0.2 不可能";
     }
     void refusesBadComparisons()
     {
         QFETCH(QDate, trainFrom);
         QFETCH(QDate, testFrom);
-        QFETCH(QString, vary);
+        QFETCH(Rows, rows);
         QFETCH(QString, message);
         ComparisonWindowFixture fixture;
         BacktestWindow window(fixture.context, rule4433());
-        setComparison(window, vary);
+        setComparison(window, rows);
         child<QDateEdit>(window, "TrainFrom")->setDate(trainFrom);
         child<QDateEdit>(window, "TestFrom")->setDate(testFrom);
         child<QPushButton>(window, "CompareCommand")->click();
@@ -186,6 +209,112 @@ private slots:
         QVERIFY2(fixture.prompt.shown.constFirst().text.contains(message),
                  qPrintable(fixture.prompt.shown.constFirst().text));
         QCOMPARE(fixture.server.requestLines().size(), 0);
+    }
+
+    // A row per key of the rule chosen, each rule's rows showing its example and keeping what was typed.
+    void theRowsFollowTheRule()
+    {
+        ComparisonWindowFixture fixture;
+        BacktestWindow window(fixture.context, std::nullopt);
+        child<QTabWidget>(window, "Modes")->setCurrentIndex(1);
+        auto* rules = child<QComboBox>(window, "Combo1");
+        QCOMPARE(rules->currentText(), QStringLiteral("四四三三筛选法"));
+        const QStringList periods = SettingVariation::keysOf(BacktestRule::Kind::Rule4433);
+        const QStringList weights = SettingVariation::keysOf(BacktestRule::Kind::Weighted);
+        const auto shownKeys = [&window](const QStringList& keys) {
+            QStringList shown;
+            for (const QString& key : keys) {
+                if (varyEdit(window, key)->isVisibleTo(&window))
+                    shown.append(key);
+            }
+            return shown;
+        };
+        QCOMPARE(shownKeys(periods), periods);
+        QCOMPARE(shownKeys(weights), QStringList());
+        QCOMPARE(varyEdit(window, "2y")->text(), QStringLiteral("3-5"));
+        QCOMPARE(varyEdit(window, "1y")->text(), QStringLiteral("3-5"));
+        QCOMPARE(varyEdit(window, "6m")->text(), QStringLiteral("2-4"));
+        QVERIFY(varyEdit(window, "3y")->text().isEmpty());
+        QCOMPARE(countText(window), QStringLiteral("共 27 个设置"));
+        QTest::keyClicks(varyEdit(window, "1w"), QStringLiteral("off,3"));
+        QCOMPARE(countText(window), QStringLiteral("共 54 个设置"));
+
+        rules->setCurrentIndex(1);
+        QCOMPARE(shownKeys(weights), weights);
+        QCOMPARE(shownKeys(periods), QStringList());
+        QCOMPARE(varyEdit(window, "top")->text(), QStringLiteral("10,20"));
+        QCOMPARE(varyEdit(window, "zhou")->text(), QStringLiteral("0,5,15"));
+        QCOMPARE(countText(window), QStringLiteral("共 6 个设置"));
+        typeRows(window, BacktestRule::Kind::Weighted, {});
+        // Nothing varies: the base setting alone.
+        QCOMPARE(countText(window), QStringLiteral("共 1 个设置"));
+
+        rules->setCurrentIndex(0);
+        QCOMPARE(shownKeys(periods), periods);
+        QCOMPARE(varyEdit(window, "1w")->text(), QStringLiteral("off,3"));
+        QCOMPARE(countText(window), QStringLiteral("共 54 个设置"));
+    }
+
+    // As the user types, the label counts the settings of the rows or says, as the command does, why
+    // there are none.
+    void theCountFollowsTheRows_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("commandVariation");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("list") << Rows{{"2y", "3,4,6"}} << "2y:3,4,6"
+                              << "共 3 个设置";
+        QTest::newRow("ranges") << Rows{{"2y", "3-5"}, {"1y", "2-3"}} << "2y:3-5,1y:2-3"
+                                << "共 6 个设置";
+        QTest::newRow("off") << Rows{{"2y", "off,4"}, {"6m", "off"}} << "2y:off,4,6m:off"
+                             << "共 2 个设置";
+        QTest::newRow("no period left") << Rows{{"1y", "off"}} << "1y:off"
+                                        << "有的设置一个期间也没有勾选";
+        QTest::newRow("unknown text") << Rows{{"2y", "3,abc"}} << "2y:3,abc"
+                                      << "2y 的分母 abc 不可能";
+        QTest::newRow("too many settings")
+            << Rows{{"2y", "1-10"}, {"1y", "1-10"}, {"6m", "1-10"}, {"3m", "1-10"}, {"1m", "1-2"}}
+            << "2y:1-10,1y:1-10,6m:1-10,3m:1-10,1m:1-2"
+            << "给出的设置超过 10000 个";
+    }
+    void theCountFollowsTheRows()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QString, commandVariation);
+        QFETCH(QString, shown);
+        ComparisonWindowFixture fixture;
+        BacktestWindow window(fixture.context, rule4433());
+        typeRows(window, BacktestRule::Kind::Rule4433, rows);
+        QVERIFY2(countText(window).contains(shown), qPrintable(countText(window)));
+        const SettingVariation::Settings command = SettingVariation::vary(rule4433(), commandVariation);
+        QCOMPARE(countText(window),
+                 command.error.isEmpty() ? QStringLiteral("共 %1 个设置").arg(command.settings.size()) : command.error);
+    }
+
+    // The settings compared from the rows are those of the command's --vary with the same text.
+    void theRowsCompareTheCommandsSettings()
+    {
+        ComparisonWindowFixture fixture;
+        BacktestWindow window(fixture.context, rule4433());
+        setComparison(window, {{"1y", "2-3"}, {"6m", "off,2"}});
+        child<QPushButton>(window, "CompareCommand")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 20000);
+        QVERIFY2(fixture.prompt.shown.isEmpty(), qPrintable(fixture.prompt.texts().join('\n')));
+
+        auto* grid = child<ResultGrid>(window, "SettingsGrid");
+        QCOMPARE(grid->text(0, 1), QStringLiteral("设置"));
+        QStringList compared;
+        for (int row = 1; row < grid->gridRowCount(); ++row)
+            compared.append(grid->text(row, 1));
+        QStringList command;
+        for (const SettingVariation::Setting& setting :
+             SettingVariation::vary(rule4433(), QStringLiteral("1y:2-3,6m:off,2")).settings)
+            command.append(setting.text);
+        QCOMPARE(command.size(), 4);
+        // The grid ranks them; the base setting 1y:2 is among them.
+        compared.sort();
+        command.sort();
+        QCOMPARE(compared, command);
     }
 
     // The followed screen's figures are the command's, its path drawn against the benchmark and the median.
