@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace SettingVariation {
@@ -208,6 +209,15 @@ Settings varyRows(const BacktestRule& base, const QList<Row>& rows)
     if (variation.isEmpty())
         return {{{base, textOf(base)}}, {}};
     return vary(base, variation);
+}
+
+QList<Setting> withBase(const BacktestRule& base, QList<Setting> settings)
+{
+    const QString baseText = textOf(base);
+    if (std::none_of(settings.begin(), settings.end(),
+                     [&](const Setting& setting) { return setting.text == baseText; }))
+        settings.append({base, baseText});
+    return settings;
 }
 
 QString textOf(const BacktestRule& rule)

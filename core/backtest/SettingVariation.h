@@ -48,6 +48,10 @@ Settings varyRows(const BacktestRule& base, const QList<Row>& rows);
 // How the command line writes the rule's setting.
 QString textOf(const BacktestRule& rule);
 
+// What a comparison runs: the settings, and the base setting after them when they do not list it, so that
+// the user always sees where the setting they started from lands.
+QList<Setting> withBase(const BacktestRule& base, QList<Setting> settings);
+
 // What `--weights top:10,zhou:5,yinian:1` sets: the weights (one not named is 0) and, when named, how many
 // are picked. nullopt for a text that names an unknown key, a weight that is no number or a top that is no
 // whole number from 1 to 100.

@@ -97,10 +97,8 @@ std::optional<Comparison> SettingsComparison::run(const BacktestRule& base,
                                                   const BacktestPlan& train, const BacktestPlan& test)
 {
     m_error.clear();
-    QList<SettingVariation::Setting> compared = settings;
+    const QList<SettingVariation::Setting> compared = SettingVariation::withBase(base, settings);
     const QString baseText = SettingVariation::textOf(base);
-    if (std::none_of(compared.begin(), compared.end(), [&](const auto& setting) { return setting.text == baseText; }))
-        compared.append({base, baseText});
 
     std::array<bool, 8> columns{};
     MemoryScreen::Needs needs;

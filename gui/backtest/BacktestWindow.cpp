@@ -360,9 +360,11 @@ QList<SettingVariation::Row> BacktestWindow::varyRows() const
 
 void BacktestWindow::showVaryCount()
 {
-    const SettingVariation::Settings varied = SettingVariation::varyRows(currentRule(), varyRows());
+    const BacktestRule base = currentRule();
+    const SettingVariation::Settings varied = SettingVariation::varyRows(base, varyRows());
     if (varied.error.isEmpty()) {
-        m_varyCount->setText(QStringLiteral("共 %1 个设置").arg(varied.settings.size()));
+        m_varyCount->setText(
+            QStringLiteral("共 %1 个设置").arg(SettingVariation::withBase(base, varied.settings).size()));
         setLabelColor(m_varyCount, LabelBrown);
     } else {
         m_varyCount->setText(varied.error);

@@ -255,17 +255,19 @@ private slots:
         QCOMPARE(countText(window), QStringLiteral("共 54 个设置"));
     }
 
-    // As the user types, the label counts the settings of the rows or says, as the command does, why
-    // there are none.
+    // As the user types, the label counts the settings the comparison will run (those of the rows, and the
+    // window's own setting when the rows do not give it) or says, as the command does, why there are none.
     void theCountFollowsTheRows_data()
     {
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<QString>("commandVariation");
         QTest::addColumn<QString>("shown");
+        // The window's setting, 1y:2, is none of the rows' settings: it is compared too.
         QTest::newRow("list") << Rows{{"2y", "3,4,6"}} << "2y:3,4,6"
-                              << "共 3 个设置";
+                              << "共 4 个设置";
         QTest::newRow("ranges") << Rows{{"2y", "3-5"}, {"1y", "2-3"}} << "2y:3-5,1y:2-3"
-                                << "共 6 个设置";
+                                << "共 7 个设置";
+        // "off" for both periods gives the window's setting itself.
         QTest::newRow("off") << Rows{{"2y", "off,4"}, {"6m", "off"}} << "2y:off,4,6m:off"
                              << "共 2 个设置";
         QTest::newRow("no period left") << Rows{{"1y", "off"}} << "1y:off"
@@ -287,8 +289,11 @@ private slots:
         typeRows(window, BacktestRule::Kind::Rule4433, rows);
         QVERIFY2(countText(window).contains(shown), qPrintable(countText(window)));
         const SettingVariation::Settings command = SettingVariation::vary(rule4433(), commandVariation);
-        QCOMPARE(countText(window),
-                 command.error.isEmpty() ? QStringLiteral("共 %1 个设置").arg(command.settings.size()) : command.error);
+        QCOMPARE(
+            countText(window),
+            command.error.isEmpty()
+                ? QStringLiteral("共 %1 个设置").arg(SettingVariation::withBase(rule4433(), command.settings).size())
+                : command.error);
     }
 
     // The settings compared from the rows are those of the command's --vary with the same text.

@@ -97,6 +97,35 @@ private slots:
         QCOMPARE(textsOf(varied), QStringList{SettingVariation::textOf(base)});
     }
 
+    // A comparison always runs the setting it started from: after the varied ones when they do not give it,
+    // once and in its place when they do.
+    void addsTheBaseWhenTheSettingsLackIt_data()
+    {
+        QTest::addColumn<QString>("variation");
+        QTest::addColumn<QStringList>("compared");
+        // The base ticks 2y:4, 1y:4, 6m:3, 3m:3, 1m:3.
+        QTest::newRow("base not varied to")
+            << "2y:5-6"
+            << QStringList{"2y:5,1y:4,6m:3,3m:3,1m:3", "2y:6,1y:4,6m:3,3m:3,1m:3", "2y:4,1y:4,6m:3,3m:3,1m:3"};
+        QTest::newRow("base among them") << "2y:3-5"
+                                         << QStringList{"2y:3,1y:4,6m:3,3m:3,1m:3", "2y:4,1y:4,6m:3,3m:3,1m:3",
+                                                        "2y:5,1y:4,6m:3,3m:3,1m:3"};
+        QTest::newRow("nothing varied") << "" << QStringList{"2y:4,1y:4,6m:3,3m:3,1m:3"};
+    }
+    void addsTheBaseWhenTheSettingsLackIt()
+    {
+        QFETCH(QString, variation);
+        QFETCH(QStringList, compared);
+        const BacktestRule base;
+        const SettingVariation::Settings varied =
+            variation.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(base, variation);
+        QVERIFY2(varied.error.isEmpty(), qPrintable(varied.error));
+        QStringList texts;
+        for (const SettingVariation::Setting& setting : SettingVariation::withBase(base, varied.settings))
+            texts.append(setting.text);
+        QCOMPARE(texts, compared);
+    }
+
     void refusesBadRows_data()
     {
         QTest::addColumn<BacktestRule>("base");
