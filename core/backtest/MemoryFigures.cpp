@@ -21,8 +21,7 @@ namespace {
 constexpr double NoReturn = std::numeric_limits<double>::quiet_NaN();
 
 // The range's returns per fund of `codes` (in the order SQLite sorts them), NaN where none is stored.
-bool readReturns(Database& db, const std::vector<QByteArray>& codes, const DateRange& range,
-                 std::vector<double>& returns)
+bool readReturns(Database& db, const std::vector<CodeKey>& codes, const DateRange& range, std::vector<double>& returns)
 {
     returns.assign(codes.size(), NoReturn);
     // Both lists come in the order of their codes: one pass over each pairs them.
@@ -31,10 +30,10 @@ bool readReturns(Database& db, const std::vector<QByteArray>& codes, const DateR
         QStringLiteral("select r.code, r.rate from qujianb r where r.qujian=(select id from qujiangengxin "
                        "where sd=? and ed=?) order by r.code"),
         {range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)}, [&](const RowView& row) {
-            const QByteArrayView listed = row.text(0);
-            while (next < codes.size() && QByteArrayView(codes[next]) < listed)
+            const CodeKey listed = CodeKey::of(row.text(0));
+            while (next < codes.size() && codes[next] < listed)
                 ++next;
-            if (next < codes.size() && QByteArrayView(codes[next]) == listed && !row.isNull(1))
+            if (next < codes.size() && codes[next] == listed && !row.isNull(1))
                 returns[next] = row.toDouble(1);
         });
 }
@@ -116,6 +115,16 @@ struct MemoryFigures::Reads {
     QString error;
 };
 
+CodeKey CodeKey::of(QByteArrayView code)
+{
+    CodeKey key;
+    for (qsizetype i = 0; i < 8; ++i)
+        key.leading = key.leading << 8 | (i < code.size() ? quint64(uchar(code[i])) : 0);
+    if (code.size() > 8)
+        key.rest = code.sliced(8).toByteArray();
+    return key;
+}
+
 ReaderOpener programDatabaseReaders(const Settings& settings)
 {
     return [settings](Database& reader) {
@@ -132,7 +141,7 @@ bool MemoryFigures::loadFunds()
         QStringLiteral("select code, name, leibie, chengli from qujianjijin where chengli is not null order by code"),
         {}, [this](const RowView& row) {
             m_funds.codes.push_back(QString::fromUtf8(row.text(0)));
-            m_funds.codeBytes.push_back(row.text(0).toByteArray());
+            m_funds.codeKeys.push_back(CodeKey::of(row.text(0)));
             m_funds.names.push_back(QString::fromUtf8(row.text(1)));
             m_funds.leibie.push_back(int(row.toDouble(2)));
             m_funds.inception.push_back(row.text(3).toByteArray());
@@ -185,7 +194,7 @@ bool MemoryFigures::readAll(Reads& reads)
             const size_t date = read - reads.ranges.size();
             bool hasRates = false;
             const bool done = read < reads.ranges.size()
-                                  ? readReturns(db, m_funds.codeBytes, reads.ranges[read], reads.returns[read])
+                                  ? readReturns(db, m_funds.codeKeys, reads.ranges[read], reads.returns[read])
                                   : readHasRates(db, reads.dates[date].day, hasRates);
             if (!done) {
                 const QMutexLocker locked(&reads.errorLock);

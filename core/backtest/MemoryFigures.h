@@ -15,11 +15,28 @@
 class Database;
 class Settings;
 
+// A fund code's UTF-8 bytes held so that two codes of up to eight bytes (every fund code) compare as two
+// numbers, in the order SQLite sorts text: pairing a range's rows with the funds compares codes once or
+// twice a row, hundreds of thousands of times a read.
+struct CodeKey {
+    // The first eight bytes, big-endian, padded with zero bytes (which a code never holds).
+    quint64 leading = 0;
+    // The bytes after the eighth.
+    QByteArray rest;
+
+    static CodeKey of(QByteArrayView code);
+    bool operator<(const CodeKey& other) const
+    {
+        return leading != other.leading ? leading < other.leading : !other.rest.isEmpty() && rest < other.rest;
+    }
+    bool operator==(const CodeKey& other) const { return leading == other.leading && rest == other.rest; }
+};
+
 // The funds the stored ranges list, in the order of their codes: the order of the as-of table's rows.
 struct MemoryFunds {
     std::vector<QString> codes;
-    // The codes' UTF-8 bytes, in the order SQLite sorts them.
-    std::vector<QByteArray> codeBytes;
+    // The codes, in the order SQLite sorts them.
+    std::vector<CodeKey> codeKeys;
     std::vector<QString> names;
     // As the summary's leibie; 0 for none.
     std::vector<int> leibie;

@@ -237,6 +237,26 @@ private slots:
         }
     }
 
+    // Codes pair a range's rows with the funds in the order SQLite sorts text, whatever their length.
+    void codeKeysOrderAsSqliteSortsText()
+    {
+        TestDatabase database;
+        Database db = database.open();
+        const QStringList codes{"000001",   "000002",    "00000",     "0000011", "12345678", "123456789", "1234567",
+                                "12345679", "12345678A", "12345678B", "基金A",   "ab",       "Ab",        "z"};
+        for (const QString& left : codes) {
+            for (const QString& right : codes) {
+                const auto sqlite = db.query(QStringLiteral("select ?1 < ?2, ?1 = ?2"), {left, right});
+                QVERIFY2(sqlite, qPrintable(db.errorString()));
+                const CodeKey a = CodeKey::of(left.toUtf8());
+                const CodeKey b = CodeKey::of(right.toUtf8());
+                const QByteArray pair = (left + QStringLiteral(" / ") + right).toUtf8();
+                QVERIFY2((a < b) == (sqlite->value(0, 0).toLongLong() == 1), pair);
+                QVERIFY2((a == b) == (sqlite->value(0, 1).toLongLong() == 1), pair);
+            }
+        }
+    }
+
     // A query that fails on either connection fails the load, whichever connection ran it.
     void aFailedReadFailsTheLoad()
     {
