@@ -841,6 +841,12 @@ void BacktestWindow::showComparison(const Comparison& comparison)
 
     auto* settings = new QScatterSeries;
     settings->setName(QStringLiteral("设置"));
+    // Hundreds of settings at the usual size would hide each other in one blot.
+    settings->setMarkerSize(comparison.ranked.size() > 30 ? 8.0 : 12.0);
+    // The two settings the verdict speaks of stand out.
+    auto* best = new QScatterSeries;
+    best->setName(QStringLiteral("样本内最好的设置"));
+    best->setMarkerSize(14.0);
     auto* base = new QScatterSeries;
     base->setName(QStringLiteral("默认设置"));
     base->setMarkerSize(14.0);
@@ -854,7 +860,8 @@ void BacktestWindow::showComparison(const Comparison& comparison)
         const std::optional<double>& out = setting.out.summary.meanExcess;
         if (!in || !out)
             continue;
-        (setting.isBase ? base : settings)->append(*in, *out);
+        const bool bestInSample = &setting == &comparison.ranked.constFirst();
+        (setting.isBase ? base : bestInSample ? best : settings)->append(*in, *out);
         lowestIn = std::min(lowestIn, *in);
         highestIn = std::max(highestIn, *in);
         lowestOut = std::min(lowestOut, *out);
@@ -867,7 +874,7 @@ void BacktestWindow::showComparison(const Comparison& comparison)
     outAxis->setTitleText(QStringLiteral("样本外平均超额(%)"));
     m_scatterChart->addAxis(inAxis, Qt::AlignBottom);
     m_scatterChart->addAxis(outAxis, Qt::AlignLeft);
-    for (QScatterSeries* series : {settings, base}) {
+    for (QScatterSeries* series : {settings, best, base}) {
         m_scatterChart->addSeries(series);
         series->attachAxis(inAxis);
         series->attachAxis(outAxis);

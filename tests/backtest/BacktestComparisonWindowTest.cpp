@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -166,12 +167,20 @@ private slots:
         });
         QVERIFY(withBoth > 0);
         qsizetype points = 0;
+        QHash<QString, QList<QPointF>> byName;
         for (QAbstractSeries* series : child<QChartView>(window, "ScatterChart")->chart()->series()) {
             auto* scatter = qobject_cast<QScatterSeries*>(series);
             QVERIFY(scatter);
             points += scatter->count();
+            byName.insert(scatter->name(), scatter->points());
         }
         QCOMPARE(points, withBoth);
+        // The in-sample best (1y:3) and the default setting (1y:2) are marked, each at its figures.
+        QCOMPARE(rows.at(1).at(0), QStringLiteral("1y:3"));
+        QCOMPARE(byName.value(QStringLiteral("样本内最好的设置")),
+                 QList<QPointF>{QPointF(rows.at(1).at(1).toDouble(), rows.at(1).at(5).toDouble())});
+        QCOMPARE(byName.value(QStringLiteral("默认设置")),
+                 QList<QPointF>{QPointF(rows.at(2).at(1).toDouble(), rows.at(2).at(5).toDouble())});
     }
 
     // Refused before anything is fetched, in the command's words.
