@@ -36,14 +36,6 @@ struct CategoryReturns {
     double mean = 0;
 };
 
-// The rule's periods as the window names them, in the order of Rule4433::Period.
-QString periodName(Rule4433::Period period)
-{
-    const std::array<const char16_t*, Rule4433::PeriodCount> names{u"三年",   u"两年",   u"一年", u"半年",
-                                                                   u"三个月", u"一个月", u"一周"};
-    return QString::fromUtf16(names[size_t(period)]);
-}
-
 // The as-of table holds open-end funds only (fengbi 2).
 const QVariant OpenEndFund = 2;
 
@@ -63,8 +55,8 @@ QString BacktestRule::text() const
     QStringList periods;
     for (int p = 0; p < Rule4433::PeriodCount; ++p) {
         if (choices.periods[p].ticked)
-            periods.append(
-                QStringLiteral("%1 1/%2").arg(periodName(Rule4433::Period(p)), choices.periods[p].denominator));
+            periods.append(QStringLiteral("%1 1/%2").arg(Rule4433::periodName(Rule4433::Period(p)),
+                                                         choices.periods[p].denominator));
     }
     return QStringLiteral("四四三三筛选法：%1；%2").arg(periods.join(QStringLiteral("，")), categoryText());
 }
@@ -225,7 +217,7 @@ QString Backtest::tooFewFundsReason(const BacktestRule& rule, const QString& dat
                 smaller.append(QStringLiteral("%1 %2 只，%3 1/%4")
                                    .arg(Rule4433::categoryName(category))
                                    .arg(funds)
-                                   .arg(periodName(Rule4433::Period(p)), period.denominator));
+                                   .arg(Rule4433::periodName(Rule4433::Period(p)), period.denominator));
                 break;
             }
         }

@@ -97,6 +97,13 @@ QString Rule4433::categoryName(Category category)
     return QString::fromUtf16(CategoryNames[size_t(category)]);
 }
 
+QString Rule4433::periodName(Period period)
+{
+    const std::array<const char16_t*, PeriodCount> names{u"三年",   u"两年",   u"一年", u"半年",
+                                                         u"三个月", u"一个月", u"一周"};
+    return QString::fromUtf16(names[size_t(period)]);
+}
+
 QString Rule4433::rateColumn(Period period)
 {
     return QString::fromLatin1(PeriodSqls[size_t(period)].rateColumn);

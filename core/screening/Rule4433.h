@@ -67,6 +67,8 @@ public:
 
     // The caption of the category's tick box, also the text of the result's column "类别".
     static QString categoryName(Category category);
+    // The period as the window's tick boxes name it ("两年").
+    static QString periodName(Period period);
     static inline const QString CategoryColumn = QStringLiteral("类别");
 
     // How many funds of a category of `candidates` funds form its top 1/D: candidates div D, with D the

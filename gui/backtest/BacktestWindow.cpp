@@ -51,18 +51,14 @@ const QList<SettingVariation::Row> VaryWeightedExample{
     {QStringLiteral("zhou"), QStringLiteral("0,5,15")},
 };
 
-// The periods as the 4433 window names them, in the order of Rule4433::Period.
-const std::array<const char16_t*, Rule4433::PeriodCount> PeriodNames{u"三年",   u"两年",   u"一年", u"半年",
-                                                                     u"三个月", u"一个月", u"一周"};
-
 // What the rows of the rule's keys are called: the 4433 window's periods, or the count of picks and the
 // weighted screening's rate columns.
 QStringList varyLabels(BacktestRule::Kind kind)
 {
     QStringList labels;
     if (kind == BacktestRule::Kind::Rule4433) {
-        for (const char16_t* name : PeriodNames)
-            labels.append(QString::fromUtf16(name));
+        for (int period = 0; period < Rule4433::PeriodCount; ++period)
+            labels.append(Rule4433::periodName(Rule4433::Period(period)));
         return labels;
     }
     labels.append(QStringLiteral("取前几名"));
