@@ -57,7 +57,10 @@ void BacktestRun::startComparison(const BacktestRule& base, const QList<SettingV
               [base, settings, train, test, readers = programDatabaseReaders(m_settings)](
                   Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
                   SettingsComparison comparison(db, readers);
+                  comparison.setCancelled([&promise] { return promise.isCanceled(); });
                   result.comparison = comparison.run(base, settings, train, test);
+                  if (promise.isCanceled())
+                      return false;
                   if (!result.comparison)
                       result.error = comparison.errorString();
                   promise.setProgressValue(1);

@@ -127,7 +127,10 @@ std::optional<Comparison> SettingsComparison::run(const BacktestRule& base,
     std::vector<size_t> indices(results.size());
     std::iota(indices.begin(), indices.end(), 0);
     const size_t trainDates = size_t(train.dates.size());
+    const auto cancelled = [this] { return m_cancelled && m_cancelled(); };
     QtConcurrent::blockingMap(indices, [&](size_t s) {
+        if (cancelled())
+            return;
         const BacktestRule& rule = compared.at(qsizetype(s)).rule;
         QList<DateOutcome> in;
         QList<DateOutcome> out;
@@ -145,6 +148,8 @@ std::optional<Comparison> SettingsComparison::run(const BacktestRule& base,
         result.in = figuresOf(in, train.leftOut);
         result.out = figuresOf(out, test.leftOut);
     });
+    if (cancelled())
+        return std::nullopt;
     if (std::any_of(refused.begin(), refused.end(), [](char r) { return r != 0; })) {
         m_error = QStringLiteral("输入的分母不符合要求!");
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
         : m_db(db), m_openReader(std::move(openReader))
     {}
 
+    // Asked between settings; once it says yes, run() leaves the settings not yet run and gives nullopt
+    // with no error. Ten thousand settings take long enough that a cancelled run must stop early.
+    void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
     // Every range of both plans must be stored. The base setting is compared too, also when the variation
     // does not list it. nullopt and errorString() when a query failed or a rule refused its setting.
     std::optional<Comparison> run(const BacktestRule& base, const QList<SettingVariation::Setting>& settings,
@@ -77,5 +82,6 @@ public:
 private:
     Database& m_db;
     ReaderOpener m_openReader;
+    std::function<bool()> m_cancelled;
     QString m_error;
 };

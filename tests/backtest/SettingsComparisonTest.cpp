@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -298,6 +299,35 @@ private slots:
         // Not every setting lands on the same figure, or the ranking would show nothing.
         QVERIFY(compared->ranked.constFirst().in.summary.meanExcess !=
                 compared->ranked.constLast().in.summary.meanExcess);
+    }
+
+    // A run cancelled part way leaves the settings not yet run and gives no comparison and no error; the
+    // same connection then compares as before.
+    void aCancelledRunStopsBetweenSettings()
+    {
+        TestDatabase database;
+        const BacktestPlan train = StoredPaths::quarterly(StoredPaths::FirstDate, 6);
+        const BacktestPlan test = StoredPaths::quarterly(seriesDate(StoredPaths::FirstDate, Spacing::Quarter, 6), 5);
+        StoredPaths::store(database, train);
+        StoredPaths::store(database, test);
+        if (QTest::currentTestFailed())
+            return;
+        const SettingVariation::Settings varied =
+            SettingVariation::vary(BacktestRule{}, QStringLiteral("2y:2-9,1y:2-9"));
+        QVERIFY(varied.error.isEmpty());
+        Database db = database.open();
+        SettingsComparison comparison(db);
+        std::atomic<int> asked = 0;
+        comparison.setCancelled([&asked] { return ++asked > 5; });
+        QVERIFY(!comparison.run(BacktestRule{}, varied.settings, train, test));
+        QVERIFY2(comparison.errorString().isEmpty(), qPrintable(comparison.errorString()));
+        QVERIFY(asked > 5);
+
+        comparison.setCancelled([] { return false; });
+        const std::optional<Comparison> compared = comparison.run(BacktestRule{}, varied.settings, train, test);
+        QVERIFY2(compared, qPrintable(comparison.errorString()));
+        // The base setting, 2y:4 and 1y:4, is one of the 64.
+        QCOMPARE(compared->ranked.size(), varied.settings.size());
     }
 };
 
