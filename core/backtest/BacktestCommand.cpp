@@ -3,8 +3,6 @@
 #include "BacktestRun.h"
 #include "Database.h"
 #include "FormulaStore.h"
-#include "RangeFetcher.h"
-#include "RangeStore.h"
 #include "ScreenArguments.h"
 #include "TableText.h"
 #include "ValueText.h"
@@ -14,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <functional>
 #include <tuple>
 
 namespace BacktestCommand {
@@ -330,43 +329,32 @@ QString followLine(const FollowResult& result)
 
 namespace {
 
-// Fetches the ranges not stored yet (or stored before their end had passed); an exit code. A followed
-// screen's benchmark that the answers do not list is refused before any range is stored.
-int storeMissingRanges(const Settings& settings, const QList<DateRange>& ranges, const QDateTime& summaryStamp,
-                       QTextStream& err, const QString& benchmark = QString())
+// Runs what `start` starts on the run the window uses, fetching the ranges it lacks, and waits for its
+// result; the malformed records met on the way are told on err.
+BacktestResult runToEnd(const Settings& settings, const std::function<void(BacktestRun&)>& start, QTextStream& err)
 {
-    Database db;
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        err << db.errorString() << '\n';
-        return Failed;
-    }
-    RangeStore store(db);
-    const std::optional<QList<DateRange>> missing = store.missing(ranges, summaryStamp);
-    if (!missing) {
-        err << store.errorString() << '\n';
-        return Failed;
-    }
-    if (missing->isEmpty())
-        return Done;
-    RangeFetcher fetcher(settings.serviceBaseUrl, store);
-    if (!benchmark.isEmpty())
-        fetcher.requireFund(benchmark, FollowScreen::benchmarkMissingText(benchmark));
+    BacktestRun backtest(settings);
     QEventLoop loop;
-    QString error;
-    QObject::connect(&fetcher, &RangeFetcher::finished, &loop, [&](const QString& finished) {
-        error = finished;
+    BacktestResult result;
+    QObject::connect(&backtest, &BacktestRun::finished, &loop, [&](const BacktestResult& finished) {
+        result = finished;
         loop.quit();
     });
-    fetcher.start(*missing);
-    if (fetcher.isRunning())
+    start(backtest);
+    if (backtest.isRunning())
         loop.exec();
-    if (fetcher.malformed() > 0)
-        err << QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有用。").arg(fetcher.malformed()) << '\n';
-    if (!error.isEmpty()) {
-        err << error << '\n';
-        return fetcher.requiredFundMissing() ? BadArguments : FetchFailed;
-    }
-    return Done;
+    if (result.malformed > 0)
+        err << QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有用。").arg(result.malformed) << '\n';
+    return result;
+}
+
+// Tells why the run stopped; the exit code for it.
+int stopped(const BacktestResult& result, QTextStream& err)
+{
+    err << result.error << '\n';
+    if (result.benchmarkMissing)
+        return BadArguments;
+    return result.fetchFailed ? FetchFailed : Failed;
 }
 
 int writeCsv(const QString& path, const QList<QStringList>& rows, QTextStream& err)
@@ -396,24 +384,14 @@ int runComparison(const Options& options, const Settings& settings, const DataDa
     }
     const SettingVariation::Settings varied =
         options.vary.isEmpty() ? SettingVariation::Settings{} : SettingVariation::vary(options.rule, options.vary);
-    const int stored = storeMissingRanges(settings, train.ranges() + test.ranges(), dates.summaryStamp, err);
-    if (stored != Done)
-        return stored;
-    Database db;
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        err << db.errorString() << '\n';
-        return Failed;
-    }
-    SettingsComparison comparison(db, programDatabaseReaders(settings));
-    const std::optional<Comparison> compared = comparison.run(options.rule, varied.settings, train, test);
-    if (!compared) {
-        err << comparison.errorString() << '\n';
-        return Failed;
-    }
-    for (const QString& line : comparisonLines(*compared))
+    const BacktestResult result = runToEnd(
+        settings, [&](BacktestRun& run) { run.startComparison(options.rule, varied.settings, train, test); }, err);
+    if (!result.error.isEmpty())
+        return stopped(result, err);
+    for (const QString& line : comparisonLines(*result.comparison))
         out << line << '\n';
     out.flush();
-    return writeCsv(options.csvPath, SettingsComparison::csvRows(*compared), err);
+    return writeCsv(options.csvPath, SettingsComparison::csvRows(*result.comparison), err);
 }
 
 int runFollow(const Options& options, const Settings& settings, const DataDates& dates, QTextStream& out,
@@ -425,24 +403,17 @@ int runFollow(const Options& options, const Settings& settings, const DataDates&
         err << plan.refusal << '\n' << usage();
         return BadArguments;
     }
-    const int stored = storeMissingRanges(settings, plan.ranges(), dates.summaryStamp, err, options.benchmark);
-    if (stored != Done)
-        return stored;
-    Database db;
-    if (!db.open(settings.databasePath(), settings.databaseKey)) {
-        err << db.errorString() << '\n';
-        return Failed;
-    }
-    FollowScreen follow(db, programDatabaseReaders(settings));
-    const std::optional<FollowResult> result =
-        follow.run(options.rule, plan, options.benchmark, options.fees, options.spacing);
-    if (!result) {
-        err << follow.errorString() << '\n';
-        return follow.benchmarkMissing() ? BadArguments : Failed;
-    }
-    out << followLine(*result) << '\n' << SurvivorshipNote << '\n';
+    const BacktestResult result = runToEnd(
+        settings,
+        [&](BacktestRun& run) {
+            run.startFollow(options.rule, plan, options.benchmark, options.fees, options.spacing);
+        },
+        err);
+    if (!result.error.isEmpty())
+        return stopped(result, err);
+    out << followLine(*result.follow) << '\n' << SurvivorshipNote << '\n';
     out.flush();
-    return writeCsv(options.csvPath, FollowScreen::csvRows(*result), err);
+    return writeCsv(options.csvPath, FollowScreen::csvRows(*result.follow), err);
 }
 
 } // namespace
@@ -492,22 +463,10 @@ int run(const QStringList& arguments, const Settings& settings, QTextStream& out
         return BadArguments;
     }
 
-    BacktestRun backtest(settings);
-    QEventLoop loop;
-    BacktestResult result;
-    QObject::connect(&backtest, &BacktestRun::finished, &loop, [&](const BacktestResult& finished) {
-        result = finished;
-        loop.quit();
-    });
-    backtest.start(options.rule, plan);
-    if (backtest.isRunning())
-        loop.exec();
-    if (result.malformed > 0)
-        err << QStringLiteral("排行服务有 %1 条基金数据的格式不对，没有用。").arg(result.malformed) << '\n';
-    if (!result.error.isEmpty()) {
-        err << result.error << '\n';
-        return result.fetchFailed ? FetchFailed : Failed;
-    }
+    const BacktestResult result = runToEnd(
+        settings, [&](BacktestRun& run) { run.start(options.rule, plan); }, err);
+    if (!result.error.isEmpty())
+        return stopped(result, err);
     for (const DateOutcome& outcome : result.outcomes)
         out << dateLine(outcome) << '\n';
     if (options.series)

@@ -77,8 +77,10 @@ void BacktestRun::startFollow(const BacktestRule& rule, const BacktestPlan& plan
             Database& db, QPromise<BacktestResult>& promise, BacktestResult& result) {
             FollowScreen follow(db, readers);
             result.follow = follow.run(rule, plan, benchmark, fees, spacing);
-            if (!result.follow)
+            if (!result.follow) {
                 result.error = follow.errorString();
+                result.benchmarkMissing = follow.benchmarkMissing();
+            }
             promise.setProgressValue(1);
             return true;
         },
@@ -142,7 +144,8 @@ void BacktestRun::cancel()
 void BacktestRun::fetched(const QString& error)
 {
     if (!error.isEmpty()) {
-        finish(BacktestResult{{}, {}, m_fetcher->malformed(), error, !m_fetcher->requiredFundMissing()});
+        const bool benchmarkMissing = m_fetcher->requiredFundMissing();
+        finish(BacktestResult{{}, {}, m_fetcher->malformed(), error, !benchmarkMissing, benchmarkMissing});
         return;
     }
     compute();

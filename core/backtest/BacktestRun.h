@@ -33,6 +33,8 @@ struct BacktestResult {
     // The fetching failed (as opposed to reading the stored ranges, or the service not listing the
     // benchmark of a followed screen).
     bool fetchFailed = false;
+    // The followed screen's benchmark is no fund the service lists: the user's input, not a failure.
+    bool benchmarkMissing = false;
     // What a comparison of settings or a followed screen brought, when the run was one of them.
     std::optional<Comparison> comparison;
     std::optional<FollowResult> follow;
