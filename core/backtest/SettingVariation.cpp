@@ -179,12 +179,8 @@ QStringList keysOf(BacktestRule::Kind kind)
     if (kind == BacktestRule::Kind::Weighted)
         return QStringList{TopKey} + weightKeys();
     QStringList keys;
-    for (int p = 0; p < Rule4433::PeriodCount; ++p) {
-        // Read from how --periods writes a period, so that the keys offered are the ones the command reads.
-        std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount> alone;
-        alone[size_t(p)] = {true, QStringLiteral("1")};
-        keys.append(ScreenArguments::periodsText(alone).section(QLatin1Char(':'), 0, 0));
-    }
+    for (int p = 0; p < Rule4433::PeriodCount; ++p)
+        keys.append(ScreenArguments::keyOfPeriod(Rule4433::Period(p)));
     return keys;
 }
 

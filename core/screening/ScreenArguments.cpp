@@ -73,6 +73,11 @@ std::optional<Rule4433::Period> periodOfKey(const QString& key)
     return Rule4433::Period(found - PeriodKeys.begin());
 }
 
+QString keyOfPeriod(Rule4433::Period period)
+{
+    return QLatin1String(PeriodKeys[size_t(period)]);
+}
+
 QString periodsText(const std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount>& periods)
 {
     QStringList ticked;

@@ -58,6 +58,8 @@ ParsedScreen readScreen(const Options& options);
 bool isDenominator(const QString& text);
 // The period a --periods key names ("2y"), nullopt for a key it does not know.
 std::optional<Rule4433::Period> periodOfKey(const QString& key);
+// The --periods key of the period ("2y").
+QString keyOfPeriod(Rule4433::Period period);
 // The ticked periods written as --periods takes them ("2y:4,1y:4,6m:3"), longest period first.
 QString periodsText(const std::array<Rule4433::PeriodChoice, Rule4433::PeriodCount>& periods);
 
